@@ -81,4 +81,6 @@ private:
     Compiled* FCurrent = nullptr;                            // the last one matched with
     void* FMatchData = nullptr;                              // pcre2_match_data_8
     bool FMatched = false;
+    int FMatchCount = 0; // pairs of the match data that the last match set
+    std::string FKey;    // reused for cache look-ups, so that they do not allocate
 };

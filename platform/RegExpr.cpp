@@ -1,0 +1,419 @@
+#include "platform/RegExpr.h"
+
+#include <array>
+#include <cstdint>
+#include <pcre2.h>
+
+namespace {
+
+constexpr std::size_t CacheLimit = 512;
+
+// Character tables in the layout of pcre2_maketables, for Windows-1252: case folding covers
+// the accented letters too, so that a caseless É matches é. \w, \d and \s stay ASCII.
+constexpr std::size_t LccOffset = 0, FccOffset = 256, CbitsOffset = 512;
+constexpr std::size_t CbitSpace = 0, CbitXdigit = 32, CbitDigit = 64, CbitUpper = 96, CbitLower = 128,
+                      CbitWord = 160, CbitGraph = 192, CbitPrint = 224, CbitPunct = 256, CbitCntrl = 288,
+                      CbitLength = 320;
+constexpr std::size_t CtypesOffset = CbitsOffset + CbitLength, TablesLength = CtypesOffset + 256;
+constexpr std::uint8_t CtypeSpace = 0x01, CtypeLetter = 0x02, CtypeLcLetter = 0x04, CtypeDigit = 0x08,
+                       CtypeWord = 0x10;
+
+// The upper-case letter of a Windows-1252 lower-case letter, or 0.
+int UpperOf(int c) {
+    if (c >= 'a' && c <= 'z')
+        return c - 32;
+    switch (c) {
+    case 0x9A:
+        return 0x8A; // š
+    case 0x9C:
+        return 0x8C; // œ
+    case 0x9E:
+        return 0x8E; // ž
+    case 0xFF:
+        return 0x9F; // ÿ
+    }
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return c - 32;
+    return 0;
+}
+
+int LowerOf(int c) {
+    if (c >= 'A' && c <= 'Z')
+        return c + 32;
+    switch (c) {
+    case 0x8A:
+        return 0x9A;
+    case 0x8C:
+        return 0x9C;
+    case 0x8E:
+        return 0x9E;
+    case 0x9F:
+        return 0xFF;
+    }
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return c + 32;
+    return 0;
+}
+
+bool IsUndefined1252(int c) {
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+std::array<std::uint8_t, TablesLength> BuildTables() {
+    std::array<std::uint8_t, TablesLength> t{};
+    auto setBit = [&](std::size_t map, int c) {
+        t[CbitsOffset + map + static_cast<std::size_t>(c) / 8] |= static_cast<std::uint8_t>(1u << (c & 7));
+    };
+    for (int c = 0; c < 256; ++c) {
+        int lower = LowerOf(c), upper = UpperOf(c);
+        t[LccOffset + c] = static_cast<std::uint8_t>(lower ? lower : c);
+        t[FccOffset + c] = static_cast<std::uint8_t>(lower ? lower : upper ? upper : c);
+
+        bool asciiUpper = c >= 'A' && c <= 'Z', asciiLower = c >= 'a' && c <= 'z';
+        bool digit = c >= '0' && c <= '9';
+        bool space = c == ' ' || (c >= 0x09 && c <= 0x0D);
+        bool xdigit = digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        bool word = asciiUpper || asciiLower || digit || c == '_';
+        bool graph = (c > 0x20 && c < 0x7F) || (c >= 0x80 && c != 0xA0 && !IsUndefined1252(c));
+        bool print = graph || c == 0x20 || c == 0xA0;
+        bool punct = c > 0x20 && c < 0x7F && !word;
+        bool cntrl = c < 0x20 || c == 0x7F;
+        bool isUpper = lower != 0;
+        bool isLower = upper != 0 || c == 0xDF || c == 0x83 || c == 0xB5; // ß ƒ µ have no capital here
+
+        if (space)
+            setBit(CbitSpace, c);
+        if (xdigit)
+            setBit(CbitXdigit, c);
+        if (digit)
+            setBit(CbitDigit, c);
+        if (isUpper)
+            setBit(CbitUpper, c);
+        if (isLower)
+            setBit(CbitLower, c);
+        if (word)
+            setBit(CbitWord, c);
+        if (graph)
+            setBit(CbitGraph, c);
+        if (print)
+            setBit(CbitPrint, c);
+        if (punct)
+            setBit(CbitPunct, c);
+        if (cntrl)
+            setBit(CbitCntrl, c);
+
+        std::uint8_t type = 0;
+        if (space)
+            type |= CtypeSpace;
+        if (asciiUpper || asciiLower)
+            type |= CtypeLetter;
+        if (asciiLower)
+            type |= CtypeLcLetter;
+        if (digit)
+            type |= CtypeDigit;
+        if (word)
+            type |= CtypeWord;
+        t[CtypesOffset + c] = type;
+    }
+    return t;
+}
+
+// One compile context for every object: read-only once built, so threads may share it.
+pcre2_compile_context* CompileContext() {
+    static pcre2_compile_context* context = [] {
+        static const std::array<std::uint8_t, TablesLength> tables = BuildTables();
+        pcre2_compile_context* c = pcre2_compile_context_create(nullptr);
+        std::uint32_t length = 0;
+        if (pcre2_config(PCRE2_CONFIG_TABLES_LENGTH, &length) >= 0 && length == TablesLength)
+            pcre2_set_character_tables(c, tables.data());
+        // Lines of the program's texts end in CR LF, CR or LF; ^ and $ must see all three.
+        pcre2_set_newline(c, PCRE2_NEWLINE_ANYCRLF);
+        return c;
+    }();
+    return context;
+}
+
+bool JitAvailable() {
+    static const bool available = [] {
+        std::uint32_t jit = 0;
+        return pcre2_config(PCRE2_CONFIG_JIT, &jit) >= 0 && jit != 0;
+    }();
+    return available;
+}
+
+std::string ErrorText(int code) {
+    PCRE2_UCHAR buffer[256];
+    if (pcre2_get_error_message(code, buffer, sizeof buffer) < 0)
+        return "error " + std::to_string(code);
+    return reinterpret_cast<const char*>(buffer);
+}
+
+pcre2_match_data* Data(void* p) {
+    return static_cast<pcre2_match_data*>(p);
+}
+
+} // namespace
+
+struct TRegExpr::Compiled {
+    pcre2_code* Code = nullptr;
+    char Flags = 0;
+    bool Jit = false;
+    ~Compiled() { pcre2_code_free(Code); }
+};
+
+TRegExpr::TRegExpr() {
+    FMatchData = pcre2_match_data_create(MaxSubExpr + 1, nullptr);
+    if (!FMatchData)
+        throw std::bad_alloc();
+}
+
+TRegExpr::~TRegExpr() {
+    pcre2_match_data_free(Data(FMatchData));
+}
+
+void TRegExpr::SetExpression(const std::string& pattern) {
+    if (pattern == FExpression)
+        return;
+    FExpression = pattern;
+    FCurrent = nullptr;
+}
+
+TRegExpr::Compiled& TRegExpr::Compile() {
+    char flags =
+        static_cast<char>('@' | (FModI ? 1 : 0) | (FModM ? 2 : 0) | (FModS ? 4 : 0) | (FModG ? 8 : 0));
+    if (FCurrent && FCurrent->Flags == flags)
+        return *FCurrent;
+    if (FExpression.empty())
+        throw ERegExpr("No expression");
+
+    FKey.assign(1, flags);
+    FKey += FExpression;
+    auto found = FCache.find(FKey);
+    if (found != FCache.end()) {
+        FCurrent = found->second.get();
+        return *FCurrent;
+    }
+
+    std::uint32_t options = 0;
+    if (FModI)
+        options |= PCRE2_CASELESS;
+    if (FModM)
+        options |= PCRE2_MULTILINE;
+    if (FModS)
+        options |= PCRE2_DOTALL;
+    if (!FModG)
+        options |= PCRE2_UNGREEDY;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(FExpression.data()), FExpression.size(),
+                                     options, &error, &offset, CompileContext());
+    if (!code)
+        throw ERegExpr(ErrorText(error) + " (at offset " + std::to_string(offset) + ")");
+
+    auto compiled = std::make_unique<Compiled>();
+    compiled->Code = code;
+    compiled->Flags = flags;
+    compiled->Jit = JitAvailable() && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+
+    if (FCache.size() >= CacheLimit)
+        FCache.clear();
+    FCurrent = compiled.get();
+    FCache.emplace(FKey, std::move(compiled));
+    return *FCurrent;
+}
+
+bool TRegExpr::Search(std::size_t offset0) {
+    Compiled& c = Compile();
+    FMatched = false;
+    FMatchCount = 0;
+    if (offset0 > FInput.size())
+        return false;
+    auto subject = reinterpret_cast<PCRE2_SPTR>(FInput.data());
+    int rc = pcre2_match(c.Code, subject, FInput.size(), offset0, 0, Data(FMatchData), nullptr);
+    if (c.Jit &&
+        rc == PCRE2_ERROR_JIT_STACKLIMIT) // deep recursion: the interpreter keeps its frames on the heap
+        rc = pcre2_match(c.Code, subject, FInput.size(), offset0, PCRE2_NO_JIT, Data(FMatchData), nullptr);
+    if (rc == PCRE2_ERROR_NOMATCH)
+        return false;
+    if (rc < 0)
+        throw ERegExpr(ErrorText(rc));
+    // 0 means the pattern has more groups than the match data holds; all it holds is set.
+    FMatchCount = rc == 0 ? MaxSubExpr + 1 : rc;
+    FMatched = true;
+    return true;
+}
+
+bool TRegExpr::Exec(const std::string& input) {
+    FInput = input;
+    return Search(0);
+}
+
+bool TRegExpr::ExecNext() {
+    if (!FMatched)
+        return false;
+    PCRE2_SIZE* ov = pcre2_get_ovector_pointer(Data(FMatchData));
+    std::size_t offset = ov[1];
+    if (ov[0] == ov[1]) {
+        // After an empty match go on by one character; a CR LF counts as one, so that no
+        // empty match is found between its two halves.
+        if (offset + 1 < FInput.size() && FInput[offset] == '\r' && FInput[offset + 1] == '\n')
+            offset += 2;
+        else
+            offset += 1;
+        if (offset > FInput.size()) {
+            FMatched = false;
+            return false;
+        }
+    }
+    return Search(offset);
+}
+
+bool TRegExpr::ExecPos(std::size_t pos) {
+    return Search(pos == 0 ? 0 : pos - 1);
+}
+
+int TRegExpr::SubExprMatchCount() const {
+    if (!FMatched)
+        return -1;
+    PCRE2_SIZE* ov = pcre2_get_ovector_pointer(Data(FMatchData));
+    for (int n = FMatchCount - 1; n > 0; --n)
+        if (ov[2 * n] != PCRE2_UNSET)
+            return n;
+    return 0;
+}
+
+std::size_t TRegExpr::MatchPos(int n) const {
+    if (!FMatched || n < 0 || n >= FMatchCount)
+        return 0;
+    PCRE2_SIZE* ov = pcre2_get_ovector_pointer(Data(FMatchData));
+    return ov[2 * n] == PCRE2_UNSET ? 0 : ov[2 * n] + 1;
+}
+
+std::size_t TRegExpr::MatchLen(int n) const {
+    if (!FMatched || n < 0 || n >= FMatchCount)
+        return 0;
+    PCRE2_SIZE* ov = pcre2_get_ovector_pointer(Data(FMatchData));
+    return ov[2 * n] == PCRE2_UNSET ? 0 : ov[2 * n + 1] - ov[2 * n];
+}
+
+std::string TRegExpr::Match(int n) const {
+    std::size_t pos = MatchPos(n);
+    return pos == 0 ? std::string() : FInput.substr(pos - 1, MatchLen(n));
+}
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Appends the expansion of templ against the groups that match(n) gives.
+template <class MatchFn> void AppendSubstitution(std::string& out, const std::string& templ, MatchFn match) {
+    const std::size_t size = templ.size();
+    std::size_t i = 0;
+    while (i < size) {
+        char c = templ[i];
+        if (c == '\\' && i + 1 < size) {
+            out += templ[i + 1];
+            i += 2;
+            continue;
+        }
+        if (c != '$' || i + 1 >= size) {
+            out += c;
+            ++i;
+            continue;
+        }
+        char next = templ[i + 1];
+        if (next == '&') {
+            match(0, out);
+            i += 2;
+        } else if (IsDigit(next)) {
+            // One or two digits name the group: $12 is group 12, never group 1 and a "2".
+            int n = next - '0';
+            i += 2;
+            if (i < size && IsDigit(templ[i])) {
+                n = n * 10 + (templ[i] - '0');
+                ++i;
+            }
+            match(n, out);
+        } else if (next == '{') {
+            std::size_t close = templ.find('}', i + 2);
+            std::string_view inner;
+            if (close != std::string::npos)
+                inner = std::string_view(templ).substr(i + 2, close - i - 2);
+            if (inner == "&") {
+                match(0, out);
+                i = close + 1;
+            } else if (!inner.empty() && inner.size() <= 2 && IsDigit(inner[0]) &&
+                       (inner.size() == 1 || IsDigit(inner[1]))) {
+                int n = inner[0] - '0';
+                if (inner.size() == 2)
+                    n = n * 10 + (inner[1] - '0');
+                match(n, out);
+                i = close + 1;
+            } else {
+                out += '$';
+                ++i;
+            }
+        } else {
+            out += '$';
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
+std::string TRegExpr::Substitute(const std::string& templ) const {
+    std::string out;
+    AppendSubstitution(out, templ, [this](int n, std::string& o) {
+        if (std::size_t pos = MatchPos(n))
+            o.append(FInput, pos - 1, MatchLen(n));
+    });
+    return out;
+}
+
+std::string TRegExpr::Replace(const std::string& input, const std::string& replacement,
+                              bool useSubstitution) {
+    std::string out;
+    std::size_t last = 0; // 0-based end of the previous match
+    for (bool found = Exec(input); found; found = ExecNext()) {
+        std::size_t start = MatchPos(0) - 1;
+        out.append(FInput, last, start - last);
+        if (useSubstitution)
+            AppendSubstitution(out, replacement, [this](int n, std::string& o) {
+                if (std::size_t pos = MatchPos(n))
+                    o.append(FInput, pos - 1, MatchLen(n));
+            });
+        else
+            out += replacement;
+        last = start + MatchLen(0);
+    }
+    out.append(FInput, last, std::string::npos);
+    return out;
+}
+
+std::string TRegExpr::Replace(const std::string& input, const std::function<std::string(TRegExpr&)>& fn) {
+    std::string out;
+    std::size_t last = 0;
+    for (bool found = Exec(input); found; found = ExecNext()) {
+        std::size_t start = MatchPos(0) - 1;
+        std::size_t end = start + MatchLen(0);
+        out.append(FInput, last, start - last);
+        out += fn(*this);
+        last = end;
+    }
+    out.append(FInput, last, std::string::npos);
+    return out;
+}
+
+void TRegExpr::Split(const std::string& input, std::vector<std::string>& pieces) {
+    pieces.clear();
+    std::size_t last = 0;
+    for (bool found = Exec(input); found; found = ExecNext()) {
+        std::size_t start = MatchPos(0) - 1;
+        pieces.push_back(FInput.substr(last, start - last));
+        last = start + MatchLen(0);
+    }
+    pieces.push_back(FInput.substr(last));
+}
