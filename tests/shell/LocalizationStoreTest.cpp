@@ -83,8 +83,9 @@ TEST_F(LocalizationStoreTest, LinesOfTheText) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(store.HasText(c.key), c.present) << c.key;
-        if (c.present)
+        if (c.present) {
             EXPECT_EQ(store.GetText(c.key), c.value) << c.key;
+        }
     }
 }
 
@@ -166,9 +167,11 @@ TEST_F(LocalizationStoreTest, TheShippedTextIsCompiledIn) {
     // Every line ends with CR LF; comments and blank lines separate the groups.
     const std::string& text = source.str();
     ASSERT_TRUE(text.ends_with("\r\n"));
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n')
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
             ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at byte " << i;
+        }
+    }
 
     const TFormatterLocalizationStore store(FDir / "orvane.ini");
     EXPECT_EQ(store.TableCount(), 1);
