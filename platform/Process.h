@@ -18,8 +18,9 @@ using TLineHandler = std::function<void(const std::string&)>;
 // signal number when it was killed by a signal). Raises EProcessError when the program
 // cannot be started.
 int ExecuteCommand(const std::vector<std::string>& argv);
-// Hands over every output line without its end while the program runs; lines end at LF and
-// CR LF, and in raw mode also at a lone CR. A last line without an end is handed over too.
+// Hands over every output line without its end while the program runs. Lines end at LF, CR LF
+// and a lone CR; a line ended by a lone CR (a progress display overwriting itself) is handed
+// over only in raw mode. A last line without an end is handed over too.
 int ExecuteCommand(const std::vector<std::string>& argv, const TLineHandler& onLine, bool rawOutput = false);
 // The whole output as one text.
 int ExecuteCommand(const std::vector<std::string>& argv, std::string& output);
