@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,7 +41,7 @@ class LocalizationStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FDir = fs::temp_directory_path() /
-               ("orvane_localization_" +
+               ("orvane_localization_" + std::to_string(::getpid()) + "_" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(FDir);
         fs::create_directories(FDir);
