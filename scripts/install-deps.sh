@@ -11,6 +11,7 @@ packages=(
   libgumbo-dev libmujs-dev zlib1g-dev
   qt6-base-dev fonts-liberation2
   poppler-utils
+  python3-reportlab python3-pil qpdf
 )
 
 missing=()

@@ -1,0 +1,276 @@
+#include "PDFDocument.h"
+
+#include "JpegWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+namespace pdftohtml {
+
+namespace {
+
+// MuPDF keeps fonts and decoded pictures for reuse across pages; a bounded store keeps a long
+// document from growing without end.
+constexpr size_t StoreLimit = 64u << 20;
+
+// Runs f, a MuPDF call, and turns a MuPDF error into EPDFError. f must construct nothing with a
+// destructor: MuPDF leaves it by a long jump.
+template <class F> auto Guarded(fz_context* context, const char* what, F f) -> decltype(f()) {
+    using TResult = decltype(f());
+    bool failed = false;
+    if constexpr (std::is_void_v<TResult>) {
+        fz_try(context) {
+            f();
+        }
+        fz_catch(context) {
+            failed = true;
+        }
+        if (failed)
+            throw EPDFError(std::string(what) + ": " + fz_caught_message(context));
+    } else {
+        TResult result{};
+        fz_var(result);
+        fz_try(context) {
+            result = f();
+        }
+        fz_catch(context) {
+            failed = true;
+        }
+        if (failed)
+            throw EPDFError(std::string(what) + ": " + fz_caught_message(context));
+        return result;
+    }
+}
+
+void PrintWarning(void*, const char* message) {
+    std::fprintf(stderr, "pdftohtml: warning: %s\n", message);
+}
+
+// Errors are reported once, by whoever catches them.
+void IgnoreError(void*, const char*) {}
+
+struct TPageDrop {
+    fz_context* Context;
+    void operator()(fz_page* page) const { fz_drop_page(Context, page); }
+};
+struct TTextPageDrop {
+    fz_context* Context;
+    void operator()(fz_stext_page* page) const { fz_drop_stext_page(Context, page); }
+};
+struct TPixmapDrop {
+    fz_context* Context;
+    void operator()(fz_pixmap* pixmap) const { fz_drop_pixmap(Context, pixmap); }
+};
+using TPixmapPtr = std::unique_ptr<fz_pixmap, TPixmapDrop>;
+
+bool IsHorizontal(const fz_stext_line& line) {
+    return line.wmode == 0 && line.dir.x > 0.99f;
+}
+
+TTextPiece ReadLine(const fz_stext_line& line, const fz_rect& page) {
+    TTextPiece piece;
+    piece.Left = line.bbox.x0 - page.x0;
+    piece.Top = line.bbox.y0 - page.y0;
+    piece.Right = line.bbox.x1 - page.x0;
+    piece.Bottom = line.bbox.y1 - page.y0;
+    // Lines that do not run left to right are placed by their box alone.
+    piece.Baseline =
+        IsHorizontal(line) && line.first_char ? line.first_char->origin.y - page.y0 : piece.Bottom;
+    for (const fz_stext_char* c = line.first_char; c; c = c->next) {
+        piece.Size = std::max(piece.Size, static_cast<double>(c->size));
+        piece.Text += UnicodeToWindows1252(c->c);
+    }
+    return piece;
+}
+
+// A DCT-coded picture can be copied as it stands when any reader shows it as the page does:
+// gray or RGB, no decode array or colour key, no CMYK inversion, no colour transform switched off.
+bool IsPlainJpeg(fz_context* context, const fz_image& image, const fz_compressed_buffer* compressed) {
+    if (!compressed || compressed->params.type != FZ_IMAGE_JPEG || !compressed->buffer)
+        return false;
+    if (image.use_decode || image.use_colorkey || image.invert_cmyk_jpeg || image.imagemask || image.bpc != 8)
+        return false;
+    bool gray = image.n == 1 && fz_colorspace_is_gray(context, image.colorspace);
+    bool rgb = image.n == 3 && fz_colorspace_is_rgb(context, image.colorspace) &&
+               compressed->params.u.jpeg.color_transform != 0;
+    if (!gray && !rgb)
+        return false;
+    unsigned char* data = nullptr;
+    size_t size = fz_buffer_storage(context, compressed->buffer, &data);
+    return size > 2 && data[0] == 0xFF && data[1] == 0xD8;
+}
+
+void WriteBytes(const std::filesystem::path& fileName, const unsigned char* data, size_t size) {
+    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+    if (!file)
+        throw EPDFError("cannot create " + fileName.string());
+    bool written = std::fwrite(data, 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written) {
+        std::error_code ignored;
+        std::filesystem::remove(fileName, ignored);
+        throw EPDFError("cannot write " + fileName.string());
+    }
+}
+
+// Decodes the picture and writes it as a gray or RGB JPEG file, transparent parts on white.
+void WriteDecoded(fz_context* context, fz_image* image, const std::filesystem::path& fileName) {
+    TPixmapPtr pixmap(
+        Guarded(context, "cannot decode a picture",
+                [&] { return fz_get_pixmap_from_image(context, image, nullptr, nullptr, nullptr, nullptr); }),
+        TPixmapDrop{context});
+    fz_colorspace* colorspace = fz_pixmap_colorspace(context, pixmap.get());
+    bool gray = colorspace && fz_colorspace_is_gray(context, colorspace) &&
+                fz_pixmap_spots(context, pixmap.get()) == 0;
+    if (colorspace && !gray &&
+        !(fz_colorspace_is_rgb(context, colorspace) && fz_pixmap_spots(context, pixmap.get()) == 0)) {
+        fz_pixmap* source = pixmap.get();
+        pixmap.reset(Guarded(context, "cannot convert a picture", [&] {
+            return fz_convert_pixmap(context, source, fz_device_rgb(context), nullptr, nullptr,
+                                     fz_default_color_params, 1);
+        }));
+    }
+    int width = fz_pixmap_width(context, pixmap.get());
+    int height = fz_pixmap_height(context, pixmap.get());
+    int n = fz_pixmap_components(context, pixmap.get());
+    int alpha = fz_pixmap_alpha(context, pixmap.get());
+    int colorants = n - alpha;
+    ptrdiff_t stride = fz_pixmap_stride(context, pixmap.get());
+    const unsigned char* samples = fz_pixmap_samples(context, pixmap.get());
+
+    if (colorants == 0) {
+        // A stencil mask: painted where its alpha is set, shown here in black.
+        std::vector<unsigned char> out(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                out[static_cast<size_t>(y) * width + x] =
+                    static_cast<unsigned char>(255 - samples[y * stride + x * n]);
+        WriteJpeg(fileName, width, height, 1, out.data(), width);
+        return;
+    }
+    if (!alpha && (colorants == 1 || colorants == 3)) {
+        WriteJpeg(fileName, width, height, colorants, samples, stride);
+        return;
+    }
+    // Samples with alpha are premultiplied, so laying them on white adds what alpha leaves.
+    int components = colorants == 1 ? 1 : 3;
+    std::vector<unsigned char> out(static_cast<size_t>(width) * height * components);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = samples + y * stride;
+        unsigned char* target = out.data() + static_cast<size_t>(y) * width * components;
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* pixel = row + x * n;
+            int white = alpha ? 255 - pixel[n - 1] : 0;
+            for (int k = 0; k < components; ++k)
+                target[x * components + k] = static_cast<unsigned char>(std::min(255, pixel[k] + white));
+        }
+    }
+    WriteJpeg(fileName, width, height, components, out.data(), static_cast<ptrdiff_t>(width) * components);
+}
+
+void WritePicture(fz_context* context, fz_image* image, const std::filesystem::path& fileName) {
+    fz_compressed_buffer* compressed = fz_compressed_image_buffer(context, image);
+    if (IsPlainJpeg(context, *image, compressed)) {
+        unsigned char* data = nullptr;
+        size_t size = fz_buffer_storage(context, compressed->buffer, &data);
+        WriteBytes(fileName, data, size);
+        return;
+    }
+    try {
+        WriteDecoded(context, image, fileName);
+    } catch (const EJpegError& error) {
+        throw EPDFError(error.what());
+    }
+}
+
+} // namespace
+
+void TPDFDocument::TContextDrop::operator()(fz_context* context) const {
+    fz_drop_context(context);
+}
+
+void TPDFDocument::TDocumentDrop::operator()(fz_document* document) const {
+    fz_drop_document(Context, document);
+}
+
+TPDFDocument::TPDFDocument(const std::filesystem::path& fileName) {
+    Context.reset(fz_new_context(nullptr, nullptr, StoreLimit));
+    if (!Context)
+        throw EPDFError("cannot start MuPDF");
+    fz_context* context = Context.get();
+    fz_set_warning_callback(context, PrintWarning, nullptr);
+    fz_set_error_callback(context, IgnoreError, nullptr);
+    // Only the text and the pictures' samples are taken, never colours as shown on screen.
+    fz_disable_icc(context);
+
+    // Opened as PDF whatever the file's extension.
+    std::string name = fileName.string();
+    pdf_document* pdf = Guarded(context, "cannot open the PDF file",
+                                [&] { return pdf_open_document(context, name.c_str()); });
+    Document = std::unique_ptr<fz_document, TDocumentDrop>(&pdf->super, TDocumentDrop{context});
+    fz_document* document = Document.get();
+
+    if (fz_needs_password(context, document) && !fz_authenticate_password(context, document, ""))
+        throw EPDFPasswordError("the PDF file is protected by a password");
+    Pages = Guarded(context, "cannot read the pages", [&] { return fz_count_pages(context, document); });
+    // A file damaged beyond repair still opens, with no page left in it.
+    if (Pages <= 0)
+        throw EPDFError("the PDF file is damaged: no page could be read");
+}
+
+TPDFDocument::~TPDFDocument() = default;
+
+bool TPDFDocument::CanCopyText() const {
+    return fz_has_permission(Context.get(), Document.get(), FZ_PERMISSION_COPY);
+}
+
+TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& folder,
+                                    const std::function<std::string(int)>& pictureName,
+                                    std::vector<std::filesystem::path>& written) {
+    fz_context* context = Context.get();
+    fz_document* document = Document.get();
+    std::string where = "cannot read page " + std::to_string(index + 1);
+
+    std::unique_ptr<fz_page, TPageDrop> page(
+        Guarded(context, where.c_str(), [&] { return fz_load_page(context, document, index); }),
+        TPageDrop{context});
+    fz_rect bounds = Guarded(context, where.c_str(), [&] { return fz_bound_page(context, page.get()); });
+    fz_stext_options options{};
+    options.flags = FZ_STEXT_PRESERVE_IMAGES | FZ_STEXT_MEDIABOX_CLIP;
+    fz_page* source = page.get();
+    std::unique_ptr<fz_stext_page, TTextPageDrop> text(
+        Guarded(context, where.c_str(),
+                [&] { return fz_new_stext_page_from_page(context, source, &options); }),
+        TTextPageDrop{context});
+
+    TPageContent content;
+    content.Width = bounds.x1 - bounds.x0;
+    content.Height = bounds.y1 - bounds.y0;
+    int pictures = 0;
+    for (fz_stext_block* block = text->first_block; block; block = block->next) {
+        if (block->type == FZ_STEXT_BLOCK_TEXT) {
+            for (fz_stext_line* line = block->u.t.first_line; line; line = line->next)
+                content.Texts.push_back(ReadLine(*line, bounds));
+            continue;
+        }
+        if (block->type != FZ_STEXT_BLOCK_IMAGE || !block->u.i.image)
+            continue;
+        // A picture of no area, or one drawn off the page, is not shown.
+        fz_rect shown = fz_intersect_rect(block->bbox, bounds);
+        if (fz_is_empty_rect(shown) || shown.x1 - shown.x0 < 0.5f || shown.y1 - shown.y0 < 0.5f)
+            continue;
+        std::string name = pictureName(++pictures);
+        std::filesystem::path fileName = folder / name;
+        WritePicture(context, block->u.i.image, fileName);
+        written.push_back(fileName);
+        content.Pictures.push_back({block->bbox.x0 - bounds.x0, block->bbox.y0 - bounds.y0,
+                                    block->bbox.x1 - bounds.x0, block->bbox.y1 - bounds.y0, name});
+    }
+    return content;
+}
+
+} // namespace pdftohtml

@@ -1,0 +1,56 @@
+// The page layout of the HTML that pdftohtml writes: which pieces of text form
+// one visual line, where every block stands, and how text becomes Windows-1252
+// HTML. Knows nothing of MuPDF, so it can be tested on made-up pages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pdftohtml {
+
+// Positions are in PDF points, measured from the page's top left corner, y growing downwards.
+struct TTextPiece {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+    double Baseline = 0;
+    double Size = 0;  // font size in points
+    std::string Text; // Windows-1252 bytes, not yet escaped
+};
+
+struct TPicturePiece {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+    std::string FileName; // bare name of the JPEG file beside the HTML file
+};
+
+// One positioned block of the HTML, in output units.
+struct TLayoutBlock {
+    int Top = 0, Left = 0, Width = 0, Height = 0;
+    std::string Html; // already escaped content of the div
+};
+
+// Output units per PDF point: a 612 x 792 pt page is 918 x 1188.
+constexpr double LayoutScale = 1.5;
+
+// Turns the pieces of one page into blocks in reading order (top, then left). Pieces on one
+// baseline share one top and one height, so that a reader which joins blocks of equal top sees
+// them as one line; pieces that touch or stand a word apart are merged into one block.
+std::vector<TLayoutBlock> LayOutPage(std::vector<TTextPiece> texts,
+                                     const std::vector<TPicturePiece>& pictures);
+
+// The Windows-1252 byte of a Unicode character, or '?' when the code page has none.
+// Every kind of horizontal white space and the no-break space become a plain blank.
+char UnicodeToWindows1252(int c);
+
+// Decodes UTF-8 (a file name) into Windows-1252; bytes that are not valid UTF-8 become '?'.
+std::string Utf8ToWindows1252(const std::string& text);
+
+// Escapes & < > and " so that the text reads back unchanged from the HTML.
+void AppendEscaped(std::string& out, const std::string& text);
+
+// Rounds to the nearest output unit; positions above or left of the page become 0.
+int ToLayoutUnits(double points);
+
+// The lines of one page: marker, style block, page frame, one div per block.
+void AppendPageHtml(std::string& out, int pageNumber, double pageWidth, double pageHeight,
+                    const std::vector<TLayoutBlock>& blocks);
+
+} // namespace pdftohtml

@@ -1,0 +1,198 @@
+// pdftohtml: turns a PDF file into the page layout HTML that the PDF import
+// reads, with every picture beside it as a JPEG file.
+//
+//   pdftohtml [options] IN.pdf [OUT.html]
+//
+// Prints "Pages: N" and then "Page-K" as each page is written. Exit codes:
+// 0 done, 1 the PDF cannot be read, 2 the output cannot be written,
+// 3 copying text is not allowed, 99 bad command line. Whenever it fails, no
+// HTML file is left at OUT.html.
+
+#include "PDFDocument.h"
+#include "PageLayout.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace pdftohtml;
+
+namespace {
+
+enum TExitCode { ExitDone = 0, ExitRead = 1, ExitWrite = 2, ExitPermission = 3, ExitUsage = 99 };
+
+class EOutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Options of the usual pdftohtml command line that take a value; they are accepted and ignored.
+const std::set<std::string> OptionsWithValue = {"-f",   "-l",   "-zoom", "-enc", "-fmt",
+                                                "-opw", "-upw", "-dev",  "-wbt"};
+
+void Usage() {
+    std::fprintf(stderr, "usage: pdftohtml [-noframes] [-c] [options] IN.pdf [OUT.html]\n");
+}
+
+void PrintLine(const std::string& line) {
+    // The importing program follows these lines while the conversion runs.
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Picture files are named after the HTML file; the name goes into an img tag read back by a
+// pattern that stops at a quote and into a Windows-1252 text, so only plain ASCII is kept.
+std::string PictureStem(const fs::path& htmlFile) {
+    std::string stem = htmlFile.stem().string();
+    for (char& c : stem)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '_' || c == '.'))
+            c = '_';
+    return stem.empty() ? "page" : stem;
+}
+
+// The HTML is written under a temporary name and renamed when complete, so that a failed run
+// leaves no file that looks like a result.
+class TOutputFile {
+public:
+    explicit TOutputFile(const fs::path& target)
+        : Target(target), Temporary(target.string() + "." + std::to_string(getpid()) + ".part") {
+        File = std::fopen(Temporary.c_str(), "wb");
+        if (!File)
+            throw EOutputError("cannot create " + Temporary.string() + ": " + std::strerror(errno));
+        std::setvbuf(File, nullptr, _IOFBF, 1 << 20);
+    }
+    ~TOutputFile() {
+        if (File)
+            std::fclose(File);
+        if (!Done) {
+            std::error_code ignored;
+            fs::remove(Temporary, ignored);
+        }
+    }
+    void Write(const std::string& text) {
+        if (std::fwrite(text.data(), 1, text.size(), File) != text.size())
+            throw EOutputError("cannot write " + Temporary.string() + ": " + std::strerror(errno));
+    }
+    void Commit() {
+        std::FILE* file = File;
+        File = nullptr;
+        if (std::fclose(file) != 0)
+            throw EOutputError("cannot write " + Temporary.string() + ": " + std::strerror(errno));
+        std::error_code error;
+        fs::rename(Temporary, Target, error);
+        if (error)
+            throw EOutputError("cannot rename " + Temporary.string() + " to " + Target.string() + ": " +
+                               error.message());
+        Done = true;
+    }
+
+private:
+    fs::path Target;
+    fs::path Temporary;
+    std::FILE* File = nullptr;
+    bool Done = false;
+};
+
+std::string DocumentHead(const fs::path& pdfFile) {
+    std::string head = "<html>\n<head>\n<title>";
+    AppendEscaped(head, Utf8ToWindows1252(pdfFile.filename().string()));
+    head += "</title>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n"
+            "<meta name=\"generator\" content=\"Orvane pdftohtml\">\n</head>\n<body>\n";
+    return head;
+}
+
+void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& htmlFile,
+             std::vector<fs::path>& pictures) {
+    fs::path folder = htmlFile.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::string stem = PictureStem(htmlFile);
+
+    TOutputFile output(htmlFile);
+    output.Write(DocumentHead(pdfFile));
+    std::string html;
+    for (int index = 0; index < document.PageCount(); ++index) {
+        int number = index + 1;
+        auto pictureName = [&](int n) {
+            return stem + "-" + std::to_string(number) + "_" + std::to_string(n) + ".jpg";
+        };
+        TPageContent page = document.ReadPage(index, folder, pictureName, pictures);
+        std::vector<TLayoutBlock> blocks = LayOutPage(std::move(page.Texts), page.Pictures);
+        html.clear();
+        AppendPageHtml(html, number, page.Width, page.Height, blocks);
+        output.Write(html);
+        PrintLine("Page-" + std::to_string(number));
+    }
+    output.Write("</body>\n</html>\n");
+    output.Commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "-h" || argument == "-help" || argument == "--help" || argument == "-?") {
+            Usage();
+            return ExitDone;
+        }
+        if (argument.size() > 1 && argument[0] == '-') {
+            if (OptionsWithValue.count(argument) && i + 1 < argc)
+                ++i;
+            continue;
+        }
+        files.push_back(argument);
+    }
+    if (files.empty() || files.size() > 2) {
+        Usage();
+        return ExitUsage;
+    }
+    fs::path pdfFile = files[0];
+    fs::path htmlFile = files.size() == 2 ? fs::path(files[1]) : fs::path(pdfFile).replace_extension(".html");
+
+    // A caller takes an HTML file at the target as success, so one left from an earlier run
+    // must not outlive a failure of this one.
+    auto removeStale = [&] {
+        std::error_code ignored;
+        fs::remove(htmlFile, ignored);
+    };
+
+    std::vector<fs::path> pictures;
+    int code = ExitDone;
+    try {
+        TPDFDocument document(pdfFile);
+        if (!document.CanCopyText()) {
+            removeStale();
+            PrintLine("Permission Error: Copying of text from this document is not allowed.");
+            return ExitPermission;
+        }
+        PrintLine("Pages: " + std::to_string(document.PageCount()));
+        Convert(document, pdfFile, htmlFile, pictures);
+        return ExitDone;
+    } catch (const EOutputError& error) {
+        std::fprintf(stderr, "pdftohtml: %s\n", error.what());
+        code = ExitWrite;
+    } catch (const EPDFError& error) {
+        std::fprintf(stderr, "pdftohtml: %s: %s\n", pdfFile.string().c_str(), error.what());
+        code = ExitRead;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "pdftohtml: %s: %s\n", pdfFile.string().c_str(), error.what());
+        code = ExitRead;
+    }
+    removeStale();
+    for (const fs::path& picture : pictures) {
+        std::error_code ignored;
+        fs::remove(picture, ignored);
+    }
+    return code;
+}

@@ -1,0 +1,184 @@
+#!/usr/bin/python3
+"""Writes the small PDF files the pdftohtml tests run on.
+
+Run by hand after changing this script, and commit what it writes into
+tests/fixtures/pdf/; the build and the tests never run it. Needs Debian's
+python3-reportlab (with python3-pil) and qpdf.
+"""
+
+import io
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+from reportlab.lib.pagesizes import letter
+from reportlab.lib.utils import ImageReader
+from reportlab.pdfgen import canvas
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "pdf")
+
+LEFT = 72
+LEADING = 14
+TITLE = "Orvane Sample Exam Guide"
+
+
+def new_canvas(name):
+    # invariant=1 leaves out the creation date and the random id, so running
+    # the script again gives the same bytes.
+    c = canvas.Canvas(os.path.join(OUT, name), pagesize=letter, invariant=1)
+    c.setPageCompression(1)
+    return c
+
+
+def page_frame(c, number):
+    """The running title at the top and the page number at the bottom."""
+    width, height = letter
+    c.setFont("Helvetica", 9)
+    c.drawCentredString(width / 2, height - 36, TITLE)
+    c.drawCentredString(width / 2, 36, "- %d -" % number)
+
+
+class Writer:
+    """Draws lines top down; an empty string leaves one empty line."""
+
+    def __init__(self, c, top=720):
+        self.c = c
+        self.y = top
+
+    def line(self, text, font="Helvetica", size=11):
+        if text:
+            self.c.setFont(font, size)
+            self.c.drawString(LEFT, self.y, text)
+        self.y -= LEADING
+
+    def runs(self, runs, size=11):
+        """One line drawn in several fonts, as one text object."""
+        t = self.c.beginText(LEFT, self.y)
+        for font, text in runs:
+            t.setFont(font, size)
+            t.textOut(text)
+        self.c.drawText(t)
+        self.y -= LEADING
+
+    def image(self, reader, width, height):
+        self.c.drawImage(reader, LEFT, self.y - height + 10, width, height)
+        self.y -= height + 4
+
+
+def two_pages():
+    c = new_canvas("two-pages.pdf")
+
+    page_frame(c, 1)
+    w = Writer(c)
+    w.line("QUESTION NO: 1", "Helvetica-Bold")
+    w.line('Which service maps names & ports to <addresses> for a "client"?')
+    w.line("A. ARP")
+    w.line("B. DNS")
+    w.line("C. DHCP")
+    w.line("D. ICMP")
+    w.line("Answer: B")
+    w.line("Explanation:")
+    w.line("DNS resolves host names, caf\u00e9 \u2013 \u20ac5 per query.")
+    w.line("")
+    w.line("QUESTION NO: 2", "Helvetica-Bold")
+    # The Symbol glyph comes out as U+2265, which Windows-1252 lacks.
+    w.runs([("Helvetica", "Which value is "), ("Symbol", "\u2265"), ("Helvetica", " 10?")])
+    w.line("A. 7")
+    w.line("B. 12")
+    w.line("Answer: B")
+    c.showPage()
+
+    page_frame(c, 2)
+    w = Writer(c)
+    w.line("QUESTION NO: 3", "Helvetica-Bold")
+    w.line("Which value measures delay?")
+    # Two choices side by side, the right one drawn first: they are one
+    # line of the page all the same.
+    y = w.y
+    c.setFont("Helvetica", 11)
+    c.drawString(330, y, "B. Throughput")
+    c.drawString(LEFT, y, "A. Latency")
+    w.y -= LEADING
+    w.line("Answer: A")
+    w.line("")
+    w.line("QUESTION NO: 4", "Helvetica-Bold")
+    w.line("Which layer routes packets?")
+    w.line("A. Network")
+    w.line("B. Session")
+    w.line("Answer: A")
+    c.showPage()
+    c.save()
+
+
+def pictures():
+    c = new_canvas("pictures.pdf")
+    page_frame(c, 1)
+    w = Writer(c)
+
+    photo = Image.new("RGB", (32, 24))
+    photo.putdata([(x * 8, y * 10, 128) for y in range(24) for x in range(32)])
+    jpeg = io.BytesIO()
+    photo.save(jpeg, "JPEG", quality=75)
+    jpeg.seek(0)
+
+    # A picture with few colours, which reportlab stores Flate-coded.
+    chart = Image.new("RGB", (24, 16), (255, 255, 255))
+    chart.paste((200, 30, 30), (2, 2, 10, 14))
+    chart.paste((30, 160, 30), (13, 6, 21, 14))
+
+    w.line("QUESTION NO: 1", "Helvetica-Bold")
+    w.line("Look at the exhibit:")
+    w.image(ImageReader(jpeg), 96, 72)
+    w.line("Which device is shown?")
+    w.line("A. Router")
+    w.line("B. Switch")
+    w.line("Answer: A")
+    w.line("")
+    w.line("QUESTION NO: 2", "Helvetica-Bold")
+    w.line("Look at the chart:")
+    w.image(ImageReader(chart), 72, 48)
+    w.line("Which bar is taller?")
+    w.line("A. Red")
+    w.line("B. Green")
+    w.line("Answer: A")
+    c.showPage()
+    c.save()
+
+
+def encrypted(name, user_password, extra):
+    """A one-page exam encrypted by qpdf."""
+    with tempfile.TemporaryDirectory() as tmp:
+        plain = os.path.join(tmp, "plain.pdf")
+        c = canvas.Canvas(plain, pagesize=letter, invariant=1)
+        w = Writer(c)
+        w.line("QUESTION NO: 1", "Helvetica-Bold")
+        w.line("This text must not be copied.")
+        w.line("Answer: A")
+        c.showPage()
+        c.save()
+        subprocess.run(["qpdf", "--encrypt", user_password, "owner-secret", "256"] + extra
+                       + ["--", plain, os.path.join(OUT, name)], check=True)
+
+
+def damaged():
+    # A header and a broken object, nothing a reader can repair into a page.
+    with open(os.path.join(OUT, "damaged.pdf"), "wb") as f:
+        f.write(b"%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R\n"
+                b"\x00\x17\x93garbled\xff\xfe bytes where the page tree was\n")
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    two_pages()
+    pictures()
+    encrypted("no-copy.pdf", "", ["--extract=n"])
+    encrypted("password.pdf", "user-secret", [])
+    damaged()
+    for name in sorted(os.listdir(OUT)):
+        print("%-16s %6d bytes" % (name, os.path.getsize(os.path.join(OUT, name))))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
