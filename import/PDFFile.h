@@ -1,0 +1,74 @@
+#pragma once
+// The PDF branch of the import: our pdftohtml tool turns the PDF into page-layout HTML while
+// we follow its page progress, the layout formatter turns the HTML into plain text, and the
+// exam is scanned from that text. TPDFAsyncRunner does all of it on a worker thread and posts
+// WM_PDF_IMPORT_DONE when done.
+#include "platform/Thread.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TRegExpr;
+class TExam;
+class IExamTree;
+class IMessageTarget;
+class TPDFToHTMLWrapper;
+
+// (sender, current page, page count); never called with a page count of 0.
+using TPDFProgressEvent =
+    std::function<void(TPDFToHTMLWrapper& sender, std::int32_t currentPage, std::int32_t pageCount)>;
+
+// Our pdftohtml in the program folder. Debian's pdftohtml writes another format, so the
+// tool is never looked up anywhere else.
+std::filesystem::path DefaultPDFToHTMLPath();
+
+class TPDFToHTMLWrapper {
+public:
+    TPDFToHTMLWrapper();
+    ~TPDFToHTMLWrapper();
+    TPDFToHTMLWrapper(const TPDFToHTMLWrapper&) = delete;
+    TPDFToHTMLWrapper& operator=(const TPDFToHTMLWrapper&) = delete;
+
+    // Runs the tool on pdfFileName and returns whether htmlFileName exists afterwards; the
+    // tool's exit code says nothing we rely on. A tool that cannot be started gives false.
+    bool Convert(const std::filesystem::path& pdfFileName, const std::filesystem::path& htmlFileName);
+    // The line handler: "Pages: N" once, then "Page-K" per page written.
+    void HandleOutputLine(const std::string& line);
+
+    std::int32_t PageCount = 0;
+    std::int32_t CurrentPage = 0;
+    TPDFProgressEvent OnProgress;
+    std::filesystem::path ToolPath; // DefaultPDFToHTMLPath() unless set
+
+private:
+    void ReportProgress();
+
+    bool FPagesAnnounced = false;
+    std::unique_ptr<TRegExpr> FRegExpr;
+};
+
+class TPDFAsyncRunner : public TThread {
+public:
+    // Created suspended: the owner sets the fields and calls Start.
+    explicit TPDFAsyncRunner(IMessageTarget* windowHandle);
+    ~TPDFAsyncRunner() override;
+
+    IMessageTarget* WindowHandle; // not owned
+    unsigned MessageId = 0;
+    TExam* Exam = nullptr;         // not owned
+    IExamTree* TreeView = nullptr; // not owned
+    std::filesystem::path PDFFileName;
+    std::filesystem::path HTMLFileName;
+    std::filesystem::path PlainTextFileName;
+    TPDFProgressEvent OnProgress;
+    std::filesystem::path PDFToHTMLPath; // DefaultPDFToHTMLPath() unless set
+
+protected:
+    void Execute() override;
+
+private:
+    bool Run();
+};

@@ -1,0 +1,200 @@
+// The work folder of PDF imports: private to the user, never used through a link, and the
+// kept text loaded again only for the PDF it was converted from.
+#include "import/PDFWorkFolder.h"
+
+#include "tests/platform/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+unsigned ModeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string ErrorOf(const fs::path& folder) {
+    try {
+        EnsurePrivateFolder(folder);
+    } catch (const EWorkFolderError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(WorkFolder, IsOrvaneTempInTheTemporaryFolder) {
+    EXPECT_EQ(GetWorkFolder().filename(), "orvane_temp");
+}
+
+TEST(WorkFolder, CreatedPrivate) {
+    TTempFolder temp;
+    const auto folder = temp / "orvane_temp";
+    EnsurePrivateFolder(folder);
+    EXPECT_EQ(ModeOf(folder), 0700u);
+}
+
+TEST(WorkFolder, OurOpenFolderIsMadePrivate) {
+    TTempFolder temp;
+    const auto folder = temp / "orvane_temp";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0777);
+    EnsurePrivateFolder(folder);
+    EXPECT_EQ(ModeOf(folder), 0700u);
+}
+
+TEST(WorkFolder, LinkIsRefusedAndNotFollowed) {
+    TTempFolder temp;
+    const auto target = temp / "elsewhere";
+    fs::create_directory(target);
+    ::chmod(target.c_str(), 0755);
+    WriteFile(target / "keep.txt", "x");
+    const auto folder = temp / "orvane_temp";
+    fs::create_directory_symlink(target, folder);
+
+    EXPECT_NE(ErrorOf(folder).find("symbolic link"), std::string::npos);
+    EXPECT_THROW(PreparePDFWorkFiles(temp / "exam.pdf", folder), EWorkFolderError);
+    RemoveWorkFolder(folder);
+    EXPECT_TRUE(fs::exists(target / "keep.txt"));
+    EXPECT_EQ(ModeOf(target), 0755u);
+}
+
+TEST(WorkFolder, FileInItsPlaceIsRefused) {
+    TTempFolder temp;
+    WriteFile(temp / "orvane_temp", "");
+    EXPECT_NE(ErrorOf(temp / "orvane_temp").find("not a folder"), std::string::npos);
+}
+
+TEST(WorkFolder, MissingParentIsReportedWithCause) {
+    TTempFolder temp;
+    EXPECT_NE(ErrorOf(temp / "no" / "orvane_temp").find("No such file"), std::string::npos);
+}
+
+TEST(WorkFolder, AnotherUsersFolderIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    TTempFolder temp;
+    const auto folder = temp / "orvane_temp";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    ::chmod(folder.c_str(), 0777);
+    EXPECT_NE(ErrorOf(folder).find("another user"), std::string::npos);
+    EXPECT_EQ(ModeOf(folder), 0777u);
+}
+
+TEST(WorkFolder, RemovedAtExit) {
+    TTempFolder temp;
+    const auto folder = temp / "orvane_temp";
+    EnsurePrivateFolder(folder);
+    WriteFile(folder / "a.html", "x");
+    RemoveWorkFolder(folder);
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+// The reuse rule. Each import is prepared, then "converted" by writing the two files, as the
+// worker does when the folder was not kept.
+class ReuseTest : public testing::Test {
+protected:
+    fs::path Folder() const { return FTemp / "orvane_temp"; }
+
+    fs::path Source(const std::string& subfolder, const std::string& content = "%PDF-1.4 a") {
+        fs::create_directories(FTemp / subfolder);
+        const auto pdf = FTemp / subfolder / "exam.pdf";
+        WriteFile(pdf, content);
+        return pdf;
+    }
+
+    TPDFWorkFiles Import(const fs::path& pdf) {
+        TPDFWorkFiles files = PreparePDFWorkFiles(pdf, Folder());
+        if (!files.Reused) {
+            WriteFile(files.HTMLFileName, "<html>");
+            WriteFile(files.PlainTextFileName, "text of " + pdf.string());
+        }
+        return files;
+    }
+
+    TTempFolder FTemp;
+};
+
+TEST_F(ReuseTest, NamesComeFromThePdfName) {
+    const auto files = PreparePDFWorkFiles("/some where/My exam.v2.pdf", Folder());
+    EXPECT_EQ(files.HTMLFileName, Folder() / "My exam.v2.html");
+    EXPECT_EQ(files.PlainTextFileName, Folder() / "My exam.v2_plain.txt");
+    EXPECT_FALSE(files.Reused);
+}
+
+TEST_F(ReuseTest, FirstImportEmptiesTheFolder) {
+    fs::create_directory(Folder());
+    WriteFile(Folder() / "old-1_1.jpg", "x");
+    EXPECT_FALSE(Import(Source("a")).Reused);
+    EXPECT_FALSE(fs::exists(Folder() / "old-1_1.jpg"));
+}
+
+TEST_F(ReuseTest, SameSourceIsReused) {
+    const auto pdf = Source("a");
+    Import(pdf);
+    const auto again = Import(pdf);
+    EXPECT_TRUE(again.Reused);
+    EXPECT_TRUE(fs::exists(again.PlainTextFileName));
+}
+
+// The fault this rule mends: exam.pdf from another folder loaded the first one's questions.
+TEST_F(ReuseTest, AnotherSourceOfTheSameNameIsConvertedAgain) {
+    Import(Source("a"));
+    const auto other = PreparePDFWorkFiles(Source("b"), Folder());
+    EXPECT_FALSE(other.Reused);
+    EXPECT_FALSE(fs::exists(other.PlainTextFileName));
+}
+
+TEST_F(ReuseTest, ChangedSourceIsConvertedAgain) {
+    const auto pdf = Source("a");
+    Import(pdf);
+    WriteFile(pdf, "%PDF-1.4 changed, and longer");
+    EXPECT_FALSE(PreparePDFWorkFiles(pdf, Folder()).Reused);
+
+    Import(pdf);
+    // Same size, other time: edited in place.
+    fs::last_write_time(pdf, fs::last_write_time(pdf) + std::chrono::seconds(5));
+    EXPECT_FALSE(PreparePDFWorkFiles(pdf, Folder()).Reused);
+}
+
+TEST_F(ReuseTest, KeptTextOfVanishedSourceIsStillUsed) {
+    const auto pdf = Source("a");
+    Import(pdf);
+    fs::remove(pdf);
+    EXPECT_TRUE(PreparePDFWorkFiles(pdf, Folder()).Reused);
+}
+
+TEST_F(ReuseTest, ConvertedAgainWhenAFileIsMissing) {
+    const auto pdf = Source("a");
+    for (auto name : {"exam.html", "exam_plain.txt", "exam.source"}) {
+        Import(pdf);
+        fs::remove(Folder() / name);
+        EXPECT_FALSE(PreparePDFWorkFiles(pdf, Folder()).Reused) << name;
+    }
+}
+
+TEST_F(ReuseTest, RelativeNameIsTheSameSource) {
+    const auto pdf = Source("a");
+    Import(pdf);
+    const auto current = fs::current_path();
+    fs::current_path(FTemp / "a");
+    const bool reused = PreparePDFWorkFiles("exam.pdf", Folder()).Reused;
+    fs::current_path(current);
+    EXPECT_TRUE(reused);
+}
+
+} // namespace
