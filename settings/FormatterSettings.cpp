@@ -1,0 +1,107 @@
+#include "settings/FormatterSettings.h"
+
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const Import = "import";
+const char* const Export = "export";
+
+} // namespace
+
+TStrings DefaultQuestionNumberFormats() {
+    return {"Question NO: &x", "Question &x",   "Question: &x", "Question &x:",
+            "# Question &x",   R"(^\d{1,3}\.)", "Question &x."};
+}
+
+void TFormatterSettings::LoadFromFile(const fs::path& iniFile) {
+    const fs::path folder = iniFile.parent_path();
+    std::error_code ec;
+    if (fs::exists(folder / RunningTitlesFileName, ec))
+        RunningTitles = LoadLinesFromFile(folder / RunningTitlesFileName);
+    if (fs::exists(folder / ReplaceItemsFileName, ec))
+        ReplaceItems = LoadLinesFromFile(folder / ReplaceItemsFileName);
+    if (fs::exists(folder / QuestionNumbersFileName, ec))
+        QuestionNumberFormats = LoadLinesFromFile(folder / QuestionNumbersFileName);
+    else
+        QuestionNumberFormats = DefaultQuestionNumberFormats();
+
+    if (!fs::exists(iniFile, ec))
+        return;
+    TIniFile ini(iniFile);
+    RemoveRunningTitles = ini.ReadBool(Import, "RemoveRunningTitles", RemoveRunningTitles);
+    SmartLineBreakRemove = ini.ReadBool(Import, "SmartLineBreakRemove", SmartLineBreakRemove);
+    RemovePageNumbers = ini.ReadBool(Import, "RemovePageNumbers", RemovePageNumbers);
+    UseRegexToRemovePageNumbers =
+        ini.ReadBool(Import, "UseRegexToRemovePageNumbers", UseRegexToRemovePageNumbers);
+    PageNumberRegexMask = ini.ReadString(Import, "PageNumberRegexMask", PageNumberRegexMask);
+    if (PageNumberRegexMask.empty())
+        PageNumberRegexMask = DefaultPageNumberRegexMask;
+    SelectedQuestionNumberFormatIndex =
+        ini.ReadInteger(Import, "SelectedQuestionNumberFormatIndex", SelectedQuestionNumberFormatIndex);
+    DontRemoveRunningTitlesInDescription =
+        ini.ReadBool(Import, "DontRemoveRunningTitlesInDescription", DontRemoveRunningTitlesInDescription);
+    RemoveLeadingSpaces = ini.ReadBool(Import, "RemoveLeadingSpaces", RemoveLeadingSpaces);
+    AutoSelectQNFormat = ini.ReadBool(Import, "AutoSelectQNFormat", AutoSelectQNFormat);
+
+    ExportDescription = ini.ReadBool(Export, "ExportDescription", ExportDescription);
+    ExportIncompleteQuestions = ini.ReadBool(Export, "ExportIncompleteQuestions", ExportIncompleteQuestions);
+    // Only the low 8 bits count: 258 reads as 2.
+    ExportNumberingFormat = static_cast<std::uint8_t>(
+        ini.ReadInteger(Export, "ExportNumberingFormat", ExportNumberingFormat) & 0xFF);
+    LaunchDesignerAfterSaving = ini.ReadBool(Export, "LaunchDesignerAfterSaving", LaunchDesignerAfterSaving);
+    DesignerExeLocation = ini.ReadString(Export, "DesignerExeLocation", DesignerExeLocation);
+    UseCustomAnswerChoiceRegExpr =
+        ini.ReadBool(Export, "UseCustomAnswerChoiceRegExpr", UseCustomAnswerChoiceRegExpr);
+    CustomAnswerChoiceRegExpr =
+        ini.ReadString(Export, "CustomAnswerChoiceRegExpr", CustomAnswerChoiceRegExpr);
+    UseCustomCorrectAnswerRegExpr =
+        ini.ReadBool(Export, "UseCustomCorrectAnswerRegExpr", UseCustomCorrectAnswerRegExpr);
+    CustomCorrectAnswerRegExpr =
+        ini.ReadString(Export, "CustomCorrectAnswerRegExpr", CustomCorrectAnswerRegExpr);
+}
+
+void TFormatterSettings::SaveToFile(const fs::path& iniFile) {
+    const fs::path folder = iniFile.parent_path();
+    SaveLinesToFile(folder / RunningTitlesFileName, RunningTitles);
+    SaveLinesToFile(folder / ReplaceItemsFileName, ReplaceItems);
+    SaveLinesToFile(folder / QuestionNumbersFileName, QuestionNumberFormats);
+
+    // Keys of others (the language index, keys of later versions) stay as they are.
+    TIniFile ini(iniFile);
+    ini.WriteBool(Import, "RemoveRunningTitles", RemoveRunningTitles);
+    ini.WriteBool(Import, "SmartLineBreakRemove", SmartLineBreakRemove);
+    ini.WriteBool(Import, "RemovePageNumbers", RemovePageNumbers);
+    ini.WriteBool(Import, "UseRegexToRemovePageNumbers", UseRegexToRemovePageNumbers);
+    ini.WriteString(Import, "PageNumberRegexMask", PageNumberRegexMask);
+    ini.WriteInteger(Import, "SelectedQuestionNumberFormatIndex", SelectedQuestionNumberFormatIndex);
+    ini.WriteBool(Export, "ExportDescription", ExportDescription);
+    ini.WriteBool(Export, "ExportIncompleteQuestions", ExportIncompleteQuestions);
+    ini.WriteInteger(Export, "ExportNumberingFormat", ExportNumberingFormat);
+    ini.WriteBool(Export, "LaunchDesignerAfterSaving", LaunchDesignerAfterSaving);
+    ini.WriteString(Export, "DesignerExeLocation", DesignerExeLocation);
+    ini.WriteBool(Import, "RemoveLeadingSpaces", RemoveLeadingSpaces);
+    ini.WriteBool(Export, "UseCustomAnswerChoiceRegExpr", UseCustomAnswerChoiceRegExpr);
+    ini.WriteString(Export, "CustomAnswerChoiceRegExpr", CustomAnswerChoiceRegExpr);
+    ini.WriteBool(Export, "UseCustomCorrectAnswerRegExpr", UseCustomCorrectAnswerRegExpr);
+    ini.WriteString(Export, "CustomCorrectAnswerRegExpr", CustomCorrectAnswerRegExpr);
+    ini.WriteBool(Import, "DontRemoveRunningTitlesInDescription", DontRemoveRunningTitlesInDescription);
+    ini.WriteBool(Import, "AutoSelectQNFormat", AutoSelectQNFormat);
+    ini.UpdateFile();
+}
+
+fs::path TFormatterSettings::GetSettingsFileName() {
+    return ConfigFolder() / SettingsFileName;
+}
+fs::path TFormatterSettings::GetRunningTitlesFileName() {
+    return ConfigFolder() / RunningTitlesFileName;
+}
+fs::path TFormatterSettings::GetQuestionNumbersFileName() {
+    return ConfigFolder() / QuestionNumbersFileName;
+}
+fs::path TFormatterSettings::GetReplaceItemsFileName() {
+    return ConfigFolder() / ReplaceItemsFileName;
+}
