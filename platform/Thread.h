@@ -20,7 +20,7 @@ public:
     bool Finished() const { return FFinished.load(); }
     void Terminate() { FTerminated = true; }
     bool Terminated() const { return FTerminated.load(); }
-    // What Execute raised, if anything: it never leaves the thread.
+    // What Execute raised, if anything: it never leaves the thread. Read it after WaitFor.
     std::exception_ptr FatalException() const { return FFatalException; }
 
 protected:
