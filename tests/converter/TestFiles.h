@@ -1,0 +1,50 @@
+#pragma once
+// Helpers of the converter tests: a temporary folder, whole-file reads and writes, a JPEG
+// decoder, a look at a JPEG file's markers and a runner for the built programs.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class TTempFolder {
+public:
+    TTempFolder();
+    ~TTempFolder();
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+    const std::filesystem::path& Path() const { return FPath; }
+    std::string operator/(const std::string& name) const { return (FPath / name).string(); }
+
+private:
+    std::filesystem::path FPath;
+};
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+std::string ReadBytes(const std::filesystem::path& file);
+
+struct TDecodedJPEG {
+    int Width = 0;
+    int Height = 0;
+    int Components = 0;            // in the file
+    bool YCbCr = false;            // the file's colour space
+    std::vector<std::uint8_t> RGB; // decoded to red, green, blue
+};
+TDecodedJPEG DecodeJPEG(const std::filesystem::path& file);
+
+// One marker segment before the scan: the marker byte and its data (without the length).
+struct TSegment {
+    int Marker;
+    std::string Data;
+};
+// The segments from SOI up to and including SOS.
+std::vector<TSegment> ReadSegments(const std::string& jpeg);
+
+struct TRunResult {
+    int ExitCode = -1;
+    std::string Output; // standard output
+};
+// Runs program (a path) with args and waits for it.
+TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+std::string BraskoPath();
+// The full path of a tool on PATH, "" when there is none.
+std::string FindOnPath(const std::string& tool);
