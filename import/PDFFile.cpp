@@ -13,6 +13,12 @@ namespace {
 const char* const PageCountPattern = "^Pages: (\\d*)$";
 const char* const PagePattern = "^Page-(\\d*)$";
 
+std::filesystem::path Absolute(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute;
+}
+
 } // namespace
 
 std::filesystem::path DefaultPDFToHTMLPath() {
@@ -35,9 +41,12 @@ bool TPDFToHTMLWrapper::Convert(const std::filesystem::path& pdfFileName,
     std::error_code ignored;
     std::filesystem::remove(htmlFileName, ignored);
 
-    // An argument vector, never a shell: a file name may hold quotes and blanks.
-    const std::vector<std::string> argv{ToolPath.string(), "-noframes", "-c", pdfFileName.string(),
-                                        htmlFileName.string()};
+    // An argument vector, never a shell: a file name may hold quotes and blanks. All three
+    // paths go absolute: a bare tool name would be looked up on PATH, where Debian's own
+    // pdftohtml (another format) is found, and a file name such as "-q.pdf" would pass for an
+    // option.
+    const std::vector<std::string> argv{Absolute(ToolPath).string(), "-noframes", "-c",
+                                        Absolute(pdfFileName).string(), Absolute(htmlFileName).string()};
     try {
         // Raw mode: the tool may end its progress lines with a lone CR.
         ExecuteCommand(

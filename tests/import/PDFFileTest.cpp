@@ -2,10 +2,12 @@
 // how the file names reach it.
 #include "import/PDFFile.h"
 
+#include "import/PDFProcessing.h"
 #include "tests/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,6 +38,11 @@ const TProgressCase ProgressCases[] = {
     {"EmptyPageNumberIsPageZero", {"Pages: 2", "Page-"}, 2, {{0, 2}}},
     {"OtherLinesIgnored", {"Syntax Warning: bad font", "Pages: 1", "", "Page-1"}, 1, {{1, 1}}},
 };
+
+// Failures name the case rather than dump its bytes.
+void PrintTo(const TProgressCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class ProgressTest : public testing::TestWithParam<TProgressCase> {};
 
@@ -106,6 +113,20 @@ TEST(WrapperConvert, PassesNamesWithQuotesAndBlanksAsTheyAre) {
     EXPECT_EQ(reports, (TReports{{1, 2}, {2, 2}}));
 }
 
+// A relative name such as "-q.pdf" must not reach the tool as an option.
+TEST(WrapperConvert, RelativeNamesReachTheToolAbsolute) {
+    TTempFolder folder;
+    TPDFToHTMLWrapper wrapper;
+    wrapper.ToolPath = WriteFakeTool(folder, "printf x > \"$4\"\n");
+    const auto current = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const bool converted = wrapper.Convert("-q.pdf", "-q.html");
+    std::filesystem::current_path(current);
+    EXPECT_TRUE(converted);
+    EXPECT_EQ(ReadFile(folder / "args.txt"),
+              "-noframes\n-c\n" + (folder / "-q.pdf").string() + "\n" + (folder / "-q.html").string() + "\n");
+}
+
 TEST(WrapperConvert, FailsWithoutHtmlFile) {
     TTempFolder folder;
     const auto html = folder / "out.html";
@@ -124,6 +145,37 @@ TEST(WrapperConvert, FailsWhenToolCannotStart) {
     TPDFToHTMLWrapper wrapper;
     wrapper.ToolPath = folder / "no such tool";
     EXPECT_FALSE(wrapper.Convert(folder / "in.pdf", folder / "out.html"));
+}
+
+// Our own pdftohtml, as the import runs it: progress per page, and the formatter gets the
+// text in reading order (the two columns of question 3 on one line).
+TEST(WrapperConvert, OurToolOnTheTwoPageFixture) {
+    TTempFolder folder;
+    TPDFToHTMLWrapper wrapper;
+    wrapper.ToolPath = ORVANE_BIN_DIR "/pdftohtml";
+    TReports reports;
+    wrapper.OnProgress = [&](TPDFToHTMLWrapper&, std::int32_t page, std::int32_t count) {
+        reports.emplace_back(page, count);
+    };
+    ASSERT_TRUE(wrapper.Convert(ORVANE_FIXTURES "/pdf/two-pages.pdf", folder / "two-pages.html"));
+    EXPECT_EQ(reports, (TReports{{1, 2}, {2, 2}}));
+
+    TStrings lines;
+    TComplexPDFRawTextFormatter(folder / "two-pages.html").GetLines(lines);
+    auto position = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line); };
+    const auto q3 = position("QUESTION NO: 3");
+    EXPECT_LT(position("QUESTION NO: 1"), position("QUESTION NO: 2"));
+    EXPECT_LT(position("QUESTION NO: 2"), q3);
+    EXPECT_LT(q3, position("QUESTION NO: 4"));
+    EXPECT_NE(q3, lines.end());
+    EXPECT_LT(q3, position("A. Latency B. Throughput"));
+}
+
+TEST(WrapperConvert, OurToolOnACopyProtectedPdfFails) {
+    TTempFolder folder;
+    TPDFToHTMLWrapper wrapper;
+    wrapper.ToolPath = ORVANE_BIN_DIR "/pdftohtml";
+    EXPECT_FALSE(wrapper.Convert(ORVANE_FIXTURES "/pdf/no-copy.pdf", folder / "no-copy.html"));
 }
 
 } // namespace

@@ -111,6 +111,11 @@ const TLayoutCase LayoutCases[] = {
      {"a"}},
 };
 
+// Failures name the case rather than dump its bytes.
+void PrintTo(const TLayoutCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class LayoutTest : public testing::TestWithParam<TLayoutCase> {};
 
 TEST_P(LayoutTest, GivesExpectedLines) {
