@@ -141,32 +141,47 @@ void WriteDecoded(fz_context* context, fz_image* image, const std::filesystem::p
     int colorants = n - alpha;
     ptrdiff_t stride = fz_pixmap_stride(context, pixmap.get());
     const unsigned char* samples = fz_pixmap_samples(context, pixmap.get());
-
-    if (colorants == 0) {
-        // A stencil mask: painted where its alpha is set, shown here in black.
-        std::vector<unsigned char> out(static_cast<size_t>(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                out[static_cast<size_t>(y) * width + x] =
-                    static_cast<unsigned char>(255 - samples[y * stride + x * n]);
-        WriteJpeg(fileName, width, height, 1, out.data(), width);
-        return;
-    }
-    if (!alpha && (colorants == 1 || colorants == 3)) {
+    if (!alpha && !image->mask && (colorants == 1 || colorants == 3)) {
         WriteJpeg(fileName, width, height, colorants, samples, stride);
         return;
     }
-    // Samples with alpha are premultiplied, so laying them on white adds what alpha leaves.
-    int components = colorants == 1 ? 1 : 3;
+
+    // A soft mask of the picture's own size says how much of each pixel shows; where it shows
+    // little, the white of the page comes through.
+    TPixmapPtr mask(nullptr, TPixmapDrop{context});
+    if (image->mask && !alpha) {
+        fz_image* source = image->mask;
+        mask.reset(Guarded(context, "cannot decode a picture's mask", [&] {
+            return fz_get_pixmap_from_image(context, source, nullptr, nullptr, nullptr, nullptr);
+        }));
+        if (fz_pixmap_width(context, mask.get()) != width ||
+            fz_pixmap_height(context, mask.get()) != height || fz_pixmap_components(context, mask.get()) != 1)
+            mask.reset();
+    }
+    const unsigned char* maskSamples = mask ? fz_pixmap_samples(context, mask.get()) : nullptr;
+    ptrdiff_t maskStride = mask ? fz_pixmap_stride(context, mask.get()) : 0;
+
+    // colorants 0 is a stencil mask: painted, in black here, where its alpha is set.
+    int components = colorants == 3 ? 3 : 1;
     std::vector<unsigned char> out(static_cast<size_t>(width) * height * components);
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = samples + y * stride;
         unsigned char* target = out.data() + static_cast<size_t>(y) * width * components;
         for (int x = 0; x < width; ++x) {
             const unsigned char* pixel = row + x * n;
-            int white = alpha ? 255 - pixel[n - 1] : 0;
-            for (int k = 0; k < components; ++k)
-                target[x * components + k] = static_cast<unsigned char>(std::min(255, pixel[k] + white));
+            for (int k = 0; k < components; ++k) {
+                int value;
+                if (colorants == 0)
+                    value = 255 - pixel[0];
+                else if (alpha) // premultiplied: white adds what alpha leaves
+                    value = std::min(255, pixel[k] + 255 - pixel[n - 1]);
+                else if (maskSamples) {
+                    int shown = maskSamples[y * maskStride + x];
+                    value = (pixel[k] * shown + 255 * (255 - shown) + 127) / 255;
+                } else
+                    value = pixel[k];
+                target[x * components + k] = static_cast<unsigned char>(value);
+            }
         }
     }
     WriteJpeg(fileName, width, height, components, out.data(), static_cast<ptrdiff_t>(width) * components);

@@ -13,11 +13,15 @@ import sys
 import tempfile
 
 from PIL import Image
+from reportlab import rl_config
 from reportlab.lib.pagesizes import letter
 from reportlab.lib.utils import ImageReader
 from reportlab.pdfgen import canvas
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "pdf")
+
+# Streams stay binary: the JPEG picture is then stored byte for byte as it was made.
+rl_config.useA85 = 0
 
 LEFT = 72
 LEADING = 14
@@ -62,8 +66,8 @@ class Writer:
         self.c.drawText(t)
         self.y -= LEADING
 
-    def image(self, reader, width, height):
-        self.c.drawImage(reader, LEFT, self.y - height + 10, width, height)
+    def image(self, reader, width, height, mask=None):
+        self.c.drawImage(reader, LEFT, self.y - height + 10, width, height, mask=mask)
         self.y -= height + 4
 
 
@@ -123,10 +127,11 @@ def pictures():
     photo.save(jpeg, "JPEG", quality=75)
     jpeg.seek(0)
 
-    # A picture with few colours, which reportlab stores Flate-coded.
-    chart = Image.new("RGB", (24, 16), (255, 255, 255))
-    chart.paste((200, 30, 30), (2, 2, 10, 14))
-    chart.paste((30, 160, 30), (13, 6, 21, 14))
+    # A Flate-coded picture on a transparent ground whose colour is black: the page shows
+    # white there, through the soft mask.
+    chart = Image.new("RGBA", (24, 16), (0, 0, 0, 0))
+    chart.paste((200, 30, 30, 255), (2, 2, 10, 14))
+    chart.paste((30, 160, 30, 255), (13, 6, 21, 14))
 
     w.line("QUESTION NO: 1", "Helvetica-Bold")
     w.line("Look at the exhibit:")
@@ -138,7 +143,7 @@ def pictures():
     w.line("")
     w.line("QUESTION NO: 2", "Helvetica-Bold")
     w.line("Look at the chart:")
-    w.image(ImageReader(chart), 72, 48)
+    w.image(ImageReader(chart), 72, 48, mask="auto")
     w.line("Which bar is taller?")
     w.line("A. Red")
     w.line("B. Green")

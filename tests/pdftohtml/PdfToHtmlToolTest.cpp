@@ -1,0 +1,367 @@
+// Runs the built pdftohtml on the PDF fixtures and reads back what it wrote the
+// way the PDF import does: blocks by top, then left, joined on equal tops.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <jpeglib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Tool = fs::path(ORVANE_BIN_DIR) / "pdftohtml";
+const fs::path Fixtures = fs::path(ORVANE_FIXTURES) / "pdf";
+
+std::string ReadFile(const fs::path& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Out, Err;
+};
+
+// Runs the tool with an argument vector, standard output and error kept apart.
+TRun RunTool(const std::vector<std::string>& arguments, const fs::path& folder) {
+    fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char*> argv{const_cast<char*>(Tool.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(Tool.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    TRun run;
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Out = ReadFile(out);
+    run.Err = ReadFile(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+std::string Decode(std::string text) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&quot;", "\""}, {"&gt;", ">"}, {"&lt;", "<"}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities)
+        for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::strlen(entity), character);
+    return text;
+}
+
+struct TBlock {
+    int Top, Left, Height;
+    std::string Text;
+};
+
+// The text lines of the HTML as the importer builds them: per page, blocks sorted by top and left,
+// equal tops joined by a blank, an empty line where the gap below a line is 11 units or more.
+// Checks the page structure on the way.
+std::vector<std::string> ReadingOrder(const std::string& html, int expectedPages) {
+    static const std::regex marker("^<!-- Page (\\d+) -->$");
+    static const std::regex div("<div style=\"([^\"]*)\">(.*)</div>");
+    static const std::regex position("position:absolute;top:(\\d+);left:(\\d+);width:(\\d+);height:(\\d+)");
+    std::vector<std::vector<std::string>> pages;
+    for (const std::string& line : SplitLines(html)) {
+        std::smatch m;
+        if (std::regex_match(line, m, marker)) {
+            EXPECT_EQ(std::stoi(m[1]), static_cast<int>(pages.size()) + 1);
+            pages.emplace_back();
+        } else if (!pages.empty()) {
+            pages.back().push_back(line);
+        }
+    }
+    EXPECT_EQ(static_cast<int>(pages.size()), expectedPages);
+
+    std::vector<std::string> text;
+    for (const std::vector<std::string>& page : pages) {
+        auto start = std::find(page.begin(), page.end(), "<style type=\"text/css\">");
+        auto end = start == page.end() ? page.end() : std::find(start, page.end(), "</style>");
+        EXPECT_NE(end, page.end()) << "a page without its style lines";
+        if (end == page.end())
+            continue;
+        std::vector<TBlock> blocks;
+        for (auto line = end + 1; line != page.end(); ++line) {
+            std::smatch m, p;
+            if (!std::regex_search(*line, m, div))
+                continue;
+            std::string style = m[1];
+            EXPECT_TRUE(std::regex_search(style, p, position)) << *line;
+            blocks.push_back({std::stoi(p[1]), std::stoi(p[2]), std::stoi(p[4]), Decode(m[2])});
+        }
+        std::stable_sort(blocks.begin(), blocks.end(), [](const TBlock& a, const TBlock& b) {
+            return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
+        });
+        std::string current;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (i > 0 && blocks[i].Top == blocks[i - 1].Top) {
+                current += " " + blocks[i].Text;
+                continue;
+            }
+            if (i > 0) {
+                text.push_back(current);
+                if (std::nearbyint((blocks[i].Top - blocks[i - 1].Top - blocks[i - 1].Height) / 20.0) > 0)
+                    text.push_back("");
+            }
+            current = blocks[i].Text;
+        }
+        if (!blocks.empty())
+            text.push_back(current);
+    }
+    return text;
+}
+
+struct TJpeg {
+    int Width = 0, Height = 0, Components = 0;
+    std::vector<unsigned char> Samples;
+};
+
+struct TJpegErrors {
+    jpeg_error_mgr Public;
+    std::jmp_buf Jump;
+};
+
+bool DecodeJpeg(const std::string& data, TJpeg& jpeg) {
+    jpeg_decompress_struct cinfo;
+    TJpegErrors errors;
+    cinfo.err = jpeg_std_error(&errors.Public);
+    errors.Public.error_exit = [](j_common_ptr c) {
+        std::longjmp(reinterpret_cast<TJpegErrors*>(c->err)->Jump, 1);
+    };
+    if (setjmp(errors.Jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    jpeg.Width = cinfo.output_width;
+    jpeg.Height = cinfo.output_height;
+    jpeg.Components = cinfo.output_components;
+    jpeg.Samples.resize(static_cast<size_t>(jpeg.Width) * jpeg.Height * jpeg.Components);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row =
+            jpeg.Samples.data() + static_cast<size_t>(cinfo.output_scanline) * jpeg.Width * jpeg.Components;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+class PdfToHtmlTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "orvane-pdftohtml-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(Folder); }
+
+    std::vector<std::string> FilesInFolder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path Folder;
+};
+
+TEST_F(PdfToHtmlTool, WritesTwoPagesInReadingOrder) {
+    fs::path html = Folder / "two-pages.html";
+    TRun run = RunTool({"-noframes", "-c", (Fixtures / "two-pages.pdf").string(), html.string()}, Folder);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Pages: 2\nPage-1\nPage-2\n");
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"two-pages.html"});
+
+    std::string content = ReadFile(html);
+    std::vector<std::string> expected = {
+        "Orvane Sample Exam Guide",
+        "",
+        "QUESTION NO: 1",
+        "Which service maps names & ports to <addresses> for a \"client\"?",
+        "A. ARP",
+        "B. DNS",
+        "C. DHCP",
+        "D. ICMP",
+        "Answer: B",
+        "Explanation:",
+        "DNS resolves host names, caf\xE9 \x96 \x80"
+        "5 per query.",
+        "",
+        "QUESTION NO: 2",
+        "Which value is ? 10?",
+        "A. 7",
+        "B. 12",
+        "Answer: B",
+        "",
+        "- 1 -",
+        "Orvane Sample Exam Guide",
+        "",
+        "QUESTION NO: 3",
+        "Which value measures delay?",
+        "A. Latency B. Throughput",
+        "Answer: A",
+        "",
+        "QUESTION NO: 4",
+        "Which layer routes packets?",
+        "A. Network",
+        "B. Session",
+        "Answer: A",
+        "",
+        "- 2 -",
+    };
+    EXPECT_EQ(ReadingOrder(content, 2), expected);
+
+    // Letter size at 1.5 units per point; the left margin of 72 pt is 108.
+    EXPECT_NE(content.find("width:918px;height:1188px"), std::string::npos);
+    EXPECT_NE(
+        content.find(
+            "<div style=\"position:absolute;top:90;left:108;width:135;height:23\">QUESTION NO: 1</div>"),
+        std::string::npos);
+    EXPECT_NE(content.find("&amp; ports to &lt;addresses&gt; for a &quot;client&quot;?"), std::string::npos);
+}
+
+TEST_F(PdfToHtmlTool, WritesEveryPictureAsJpegBesideTheHtml) {
+    // A name with blanks and quotes must not break the picture tag.
+    fs::path html = Folder / "exam \"copy\" 1.html";
+    TRun run = RunTool(
+        {"-q", "-zoom", "2", "-noframes", "-c", (Fixtures / "pictures.pdf").string(), html.string()}, Folder);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Pages: 1\nPage-1\n");
+    const std::string first = "exam__copy__1-1_1.jpg", second = "exam__copy__1-1_2.jpg";
+    EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{html.filename().string(), first, second}));
+
+    std::vector<std::string> lines = ReadingOrder(ReadFile(html), 1);
+    std::vector<std::string> expected = {
+        "Orvane Sample Exam Guide",
+        "",
+        "QUESTION NO: 1",
+        "Look at the exhibit:",
+        "<img src=\"" + first + "\" width=\"144\" height=\"108\">",
+        "Which device is shown?",
+        "A. Router",
+        "B. Switch",
+        "Answer: A",
+        "",
+        "QUESTION NO: 2",
+        "Look at the chart:",
+        "<img src=\"" + second + "\" width=\"108\" height=\"72\">",
+        "Which bar is taller?",
+        "A. Red",
+        "B. Green",
+        "Answer: A",
+        "",
+        "- 1 -",
+    };
+    EXPECT_EQ(lines, expected);
+    std::regex marker("<img src=\"([^\"]*)\" width=\"\\d*\" height=\"\\d*\">[ \t]*");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(lines[4], m, marker));
+    EXPECT_EQ(m[1], first);
+
+    // The DCT-coded picture is the PDF's own stream, byte for byte.
+    std::string photo = ReadFile(Folder / first);
+    ASSERT_GT(photo.size(), 2u);
+    EXPECT_EQ(photo.substr(0, 2), "\xFF\xD8");
+    EXPECT_NE(ReadFile(Fixtures / "pictures.pdf").find(photo), std::string::npos);
+    TJpeg jpeg;
+    ASSERT_TRUE(DecodeJpeg(photo, jpeg));
+    EXPECT_EQ(jpeg.Width, 32);
+    EXPECT_EQ(jpeg.Height, 24);
+
+    // The Flate-coded chart is decoded and encoded anew: its ground, black but transparent,
+    // shows white as on the page; a red bar on the left, a green one on the right.
+    std::string chart = ReadFile(Folder / second);
+    EXPECT_EQ(chart.substr(0, 2), "\xFF\xD8");
+    ASSERT_TRUE(DecodeJpeg(chart, jpeg));
+    ASSERT_EQ(jpeg.Width, 24);
+    ASSERT_EQ(jpeg.Height, 16);
+    ASSERT_EQ(jpeg.Components, 3);
+    auto pixel = [&](int x, int y) {
+        const unsigned char* p = &jpeg.Samples[(static_cast<size_t>(y) * jpeg.Width + x) * 3];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    auto near = [](std::vector<int> actual, std::vector<int> wanted) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(actual[k] - wanted[k]) > 40)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(pixel(0, 0), {255, 255, 255}));
+    EXPECT_TRUE(near(pixel(5, 8), {200, 30, 30}));
+    EXPECT_TRUE(near(pixel(17, 10), {30, 160, 30}));
+}
+
+TEST_F(PdfToHtmlTool, FailsWithoutLeavingHtml) {
+    struct TCase {
+        const char* Name;
+        fs::path Input;
+        const char* Output; // relative to the test folder
+        int ExitCode;
+        const char* OutText; // expected standard output
+        const char* ErrText; // a part of standard error
+    } cases[] = {
+        {"copy-protected", Fixtures / "no-copy.pdf", "out.html", 3,
+         "Permission Error: Copying of text from this document is not allowed.\n", ""},
+        {"password", Fixtures / "password.pdf", "out.html", 1, "", "password"},
+        {"damaged", Fixtures / "damaged.pdf", "out.html", 1, "", "damaged"},
+        {"missing", Fixtures / "no-such-file.pdf", "out.html", 1, "", "cannot open"},
+        {"unwritable output", Fixtures / "two-pages.pdf", "no-such-folder/out.html", 2, "Pages: 2\n",
+         "cannot create"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::path html = Folder / c.Output;
+        if (fs::exists(html.parent_path())) {
+            // An HTML file left from an earlier run must not pass for this run's result.
+            std::ofstream(html) << "<!-- Page 1 -->\n";
+        }
+        TRun run = RunTool({"-noframes", "-c", c.Input.string(), html.string()}, Folder);
+        EXPECT_EQ(run.ExitCode, c.ExitCode);
+        EXPECT_EQ(run.Out, c.OutText);
+        EXPECT_NE(run.Err.find(c.ErrText), std::string::npos) << run.Err;
+        EXPECT_EQ(FilesInFolder(), std::vector<std::string>{}) << "left behind";
+    }
+}
+
+} // namespace
