@@ -1,0 +1,192 @@
+#include "model/Question.h"
+
+#include "model/ExamRoutines.h"
+#include "platform/RichDocument.h"
+#include "settings/FormatterSettings.h"
+#include "shell/Routines.h"
+
+namespace {
+
+constexpr int LetterColumnWidth = 20;
+
+// Hides a choice's letter while it is drawn into its table cell, and shows it again however
+// the drawing ends.
+class THiddenPrefix {
+public:
+    explicit THiddenPrefix(TChoice& choice) : FChoice(choice) { FChoice.SetShowPrefix(false); }
+    ~THiddenPrefix() { FChoice.SetShowPrefix(true); }
+    THiddenPrefix(const THiddenPrefix&) = delete;
+    THiddenPrefix& operator=(const THiddenPrefix&) = delete;
+
+private:
+    TChoice& FChoice;
+};
+
+// Numbers the question by the export's count for a while, and puts its own number back.
+class TNumberScope {
+public:
+    TNumberScope(TQuestion& question, int number) : FQuestion(question), FSaved(question.Number()) {
+        FQuestion.SetNumber(number);
+    }
+    ~TNumberScope() { FQuestion.SetNumber(FSaved); }
+    TNumberScope(const TNumberScope&) = delete;
+    TNumberScope& operator=(const TNumberScope&) = delete;
+
+private:
+    TQuestion& FQuestion;
+    int FSaved;
+};
+
+} // namespace
+
+TQuestion::TQuestion(const TFormatterSettings& settings, TRegExpr& regExpr, int maxLineLength)
+    : TTextArea(settings, regExpr, maxLineLength) {}
+
+TQuestion::~TQuestion() = default;
+
+std::unique_ptr<TQuestion> TQuestion::Create(TStrings& source, const TFormatterSettings& settings,
+                                             TRegExpr& regExpr, int maxLineLength) {
+    return Construct(std::unique_ptr<TQuestion>(new TQuestion(settings, regExpr, maxLineLength)), source);
+}
+
+std::string TQuestion::GetPrefix() const {
+    return FExporting ? GetNumberingPrefix(Settings().ExportNumberingFormat, FNumber) : std::string();
+}
+
+bool TQuestion::IsComplete() const {
+    return !FLines.empty() && ChoiceCount() >= 2 && FAnswer->IsComplete();
+}
+
+std::string TQuestion::GetCaption() const {
+    return "Question " + std::to_string(FNumber);
+}
+
+void TQuestion::LoadText(TStrings& source) {
+    const std::string& choicePattern = TChoice::ChoicePattern(Settings());
+    const std::string& answerPattern = TAnswer::AnswerPattern(Settings());
+    const std::size_t n = source.size();
+    std::size_t i = 0;
+
+    for (; i < n; ++i) {
+        const std::string& line = source[i];
+        if (TExamRoutines::IsMatch(RegExpr(), choicePattern, line) ||
+            TExamRoutines::IsMatch(RegExpr(), answerPattern, line))
+            break;
+        FLines.push_back(line);
+    }
+
+    TStrings choiceLines;
+    std::string answerLine;
+    for (; i < n; ++i) {
+        if (TExamRoutines::IsMatch(RegExpr(), answerPattern, source[i])) {
+            answerLine = source[i];
+            break;
+        }
+        choiceLines.push_back(source[i]);
+    }
+
+    SplitChoices(choiceLines);
+    // A refused answer line is not consumed: it opens the explanation.
+    if (CreateAnswer(answerLine))
+        ++i;
+
+    TStrings explanation;
+    if (i < n)
+        explanation.assign(source.begin() + static_cast<std::ptrdiff_t>(i), source.end());
+    FExplanation = TExplanation::Create(explanation, Settings(), RegExpr(), MaxLineLength());
+}
+
+void TQuestion::SplitChoices(const TStrings& lines) {
+    const std::string& choicePattern = TChoice::ChoicePattern(Settings());
+    TStrings block;
+    for (const std::string& line : lines) {
+        if (TExamRoutines::IsMatch(RegExpr(), choicePattern, line)) {
+            AddChoice(block);
+            block.clear();
+        }
+        block.push_back(line);
+    }
+    AddChoice(block);
+}
+
+void TQuestion::AddChoice(TStrings& block) {
+    if (block.empty())
+        return;
+    FChoices.push_back(TChoice::Create(block, Settings(), RegExpr(), MaxLineLength()));
+    FChoices.back()->SetIndex(ChoiceCount() - 1);
+}
+
+bool TQuestion::CreateAnswer(const std::string& answerLine) {
+    const bool accepted = TAnswer::IsAnswerLine(answerLine, RegExpr(), Settings());
+    TStrings lines;
+    if (accepted)
+        lines.push_back(answerLine);
+    FAnswer = TAnswer::Create(lines, Settings(), RegExpr(), MaxLineLength());
+    return accepted;
+}
+
+void TQuestion::Render(TRegExpr& regExpr, TRichDocument& document, bool boldPrefix) {
+    if (FExporting && !IsComplete() && !Settings().ExportIncompleteQuestions)
+        return;
+    TTextArea::Render(regExpr, document, boldPrefix);
+    if (ChoiceCount() > 0) {
+        document.AddText(std::string(), TextStyleNormal, true, ParaStyleLeft);
+        if (FExporting) {
+            for (const auto& choice : FChoices)
+                choice->Render(regExpr, document, boldPrefix);
+        } else {
+            auto table = std::make_unique<TTable>(ChoiceCount(), 2);
+            table->CellPadding = 0;
+            table->BorderWidth = 0;
+            table->BorderHSpacing = 0;
+            table->BorderVSpacing = 0;
+            for (int r = 0; r < ChoiceCount(); ++r) {
+                TChoice& choice = *FChoices[static_cast<std::size_t>(r)];
+                TTableCell& letter = table->Cell(r, 0);
+                letter.BestWidth = LetterColumnWidth;
+                letter.Document.Clear();
+                letter.Document.AddText(choice.GetPrefix(), TextStyleBold, true, ParaStyleLeft);
+                TTableCell& text = table->Cell(r, 1);
+                text.Document.Clear();
+                THiddenPrefix hidden(choice);
+                choice.Render(RegExpr(), text.Document, true);
+            }
+            document.AddTable(std::move(table));
+        }
+    }
+    document.AddText(std::string(), TextStyleNormal, true);
+    FAnswer->Render(regExpr, document, boldPrefix);
+    document.AddText(std::string(), TextStyleNormal, true);
+    FExplanation->Render(regExpr, document, boldPrefix);
+}
+
+void TQuestion::AppendText(TStrings& lines, int& counter) {
+    if (!IsComplete() && !Settings().ExportIncompleteQuestions)
+        return;
+    {
+        TNumberScope numbered(*this, counter);
+        TTextArea::AppendText(lines, counter);
+        lines.emplace_back();
+        if (ChoiceCount() > 0) {
+            for (const auto& choice : FChoices)
+                choice->AppendText(lines, counter);
+            lines.emplace_back();
+        }
+        FAnswer->AppendText(lines, counter);
+        lines.emplace_back();
+        FExplanation->AppendText(lines, counter);
+        lines.emplace_back();
+    }
+    ++counter;
+}
+
+bool TQuestion::Find(const std::string& text, int options) const {
+    if (TTextArea::Find(text, options))
+        return true;
+    for (const auto& choice : FChoices)
+        if (choice->Find(text, options))
+            return true;
+    if (FAnswer->Find(text, options))
+        return true;
+    return FExplanation->Find(text, options);
+}

@@ -1,0 +1,154 @@
+#include "model/TextArea.h"
+
+#include "model/ExamRoutines.h"
+#include "platform/RegExpr.h"
+#include "platform/RichDocument.h"
+#include "settings/FormatterSettings.h"
+#include "shell/Routines.h"
+
+#include <system_error>
+
+namespace {
+
+// Puts the caseless modifier back as it was, however the search ends.
+class TCaselessScope {
+public:
+    TCaselessScope(TRegExpr& regExpr, bool caseless) : FRegExpr(regExpr), FSaved(regExpr.ModifierI()) {
+        FRegExpr.SetModifierI(caseless);
+    }
+    ~TCaselessScope() { FRegExpr.SetModifierI(FSaved); }
+    TCaselessScope(const TCaselessScope&) = delete;
+    TCaselessScope& operator=(const TCaselessScope&) = delete;
+
+private:
+    TRegExpr& FRegExpr;
+    bool FSaved;
+};
+
+} // namespace
+
+std::filesystem::path PictureFile(const std::string& src) {
+    if (src.empty() || src == "." || src == "..")
+        return {};
+    if (src.find_first_of(std::string_view("/\\:\0", 4)) != std::string::npos)
+        return {};
+    return GetTempFolder() / src;
+}
+
+TTextArea::TTextArea(const TFormatterSettings& settings, TRegExpr& regExpr, int maxLineLength)
+    : FRegExpr(&regExpr), FSettings(&settings), FMaxLineLength(maxLineLength) {}
+
+TTextArea::~TTextArea() = default;
+
+void TTextArea::RunConstruction(TStrings& source) {
+    FSourceText = SplitLines(Trim(LinesText(source)));
+    CleanSource(source);
+    LoadText(source);
+    Normalize();
+}
+
+std::string TTextArea::GetPrefix() const {
+    return {};
+}
+bool TTextArea::IsComplete() const {
+    return true;
+}
+std::string TTextArea::GetCaption() const {
+    return {};
+}
+bool TTextArea::IsChoice() const {
+    return false;
+}
+bool TTextArea::IsDescription() const {
+    return false;
+}
+bool TTextArea::KeepRawText() const {
+    return false;
+}
+
+void TTextArea::CleanSource(TStrings& source) {
+    // A choice gets lines its question has cleaned already.
+    if (IsChoice())
+        return;
+    const TFormatterSettings& settings = Settings();
+    if (settings.RemovePageNumbers)
+        TExamRoutines::RemovePageNumbers(source, settings, RegExpr());
+    if (!settings.RemoveRunningTitles)
+        return;
+    if (IsDescription() && settings.DontRemoveRunningTitlesInDescription)
+        return;
+    TExamRoutines::RemoveRunningTitles(source, settings.RunningTitles);
+}
+
+void TTextArea::LoadText(TStrings& source) {
+    FLines = source;
+}
+
+void TTextArea::Normalize() {
+    if (KeepRawText())
+        return;
+    const TFormatterSettings& settings = Settings();
+    for (std::string& line : FLines)
+        line = settings.RemoveLeadingSpaces ? Trim(line) : TrimLeft(line);
+    if (IsChoice())
+        TExamRoutines::RemoveBlankLines(FLines, RegExpr());
+    else
+        TExamRoutines::CollapseBlankLines(FLines, RegExpr());
+    if (settings.SmartLineBreakRemove)
+        TExamRoutines::SmartRemoveLineBreaks(FLines, RegExpr(), IsChoice(), MaxLineLength());
+    FLines = SplitLines(Trim(LinesText(FLines)));
+}
+
+void TTextArea::Render(TRegExpr& regExpr, TRichDocument& document, bool boldPrefix) {
+    const std::string prefix = GetPrefix();
+    if (!prefix.empty())
+        document.AddText(prefix, boldPrefix ? TextStyleBold : TextStyleNormal, true);
+    // The first line added runs on in the prefix's paragraph; every other one opens its own.
+    bool first = true;
+    for (std::size_t i = 0; i < FLines.size(); ++i) {
+        const std::string& line = FLines[i];
+        const std::string image = TExamRoutines::GetImageFileName(regExpr, line);
+        const bool newParagraph = !(first && !prefix.empty());
+        if (image.empty()) {
+            document.AddText(line, TextStyleNormal, newParagraph);
+            first = false;
+            continue;
+        }
+        const std::filesystem::path file = PictureFile(image);
+        std::error_code ec;
+        if (file.empty() || !std::filesystem::exists(file, ec))
+            continue; // a missing picture leaves nothing
+        TPicture picture = TPicture::LoadJpeg(file);
+        if (i > 0 && !IsBlank(FLines[i - 1]))
+            document.AddText(std::string(), TextStyleNormal, true);
+        picture.VAlign = TVAlign::Baseline;
+        document.AddPicture(std::move(picture), newParagraph);
+        if (i + 1 < FLines.size() && !IsBlank(FLines[i + 1]))
+            document.AddText(std::string(), TextStyleNormal, true);
+        first = false;
+    }
+}
+
+IExamTree::TNode TTextArea::AddToTree(IExamTree& tree, IExamTree::TNode parent) {
+    FNode = tree.AddNode(parent, GetCaption(), this);
+    return FNode;
+}
+
+void TTextArea::AppendText(TStrings& lines, int& /*counter*/) {
+    lines.push_back(GetPrefix() + Trim(LinesText(FLines)));
+}
+
+bool TTextArea::Find(const std::string& text, int options) const {
+    if (text.empty())
+        return false; // nothing to look for (and an empty pattern does not compile)
+    TRegExpr& regExpr = RegExpr();
+    TCaselessScope caseless(regExpr, (options & soMatchCase) ? false : regExpr.ModifierI());
+    std::string pattern = TExamRoutines::EscapeRegExpr(text);
+    if (options & soWholeWord)
+        pattern = "[^A-Za-z]" + pattern + "[^A-Za-z]";
+    regExpr.SetExpression(pattern);
+    for (const std::string& line : FLines)
+        if (regExpr.Exec(line))
+            return true;
+    return false;
+}
