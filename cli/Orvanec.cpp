@@ -1,0 +1,338 @@
+#include "cli/Orvanec.h"
+
+#include "cli/ConsoleProgress.h"
+#include "cli/MessageQueue.h"
+#include "import/PDFFile.h"
+#include "import/PDFWorkFolder.h"
+#include "model/Exam.h"
+#include "model/MemoryExamTree.h"
+#include "platform/ProgramPaths.h"
+#include "platform/RtfWriter.h"
+#include "settings/FormatterSettings.h"
+#include "shell/FormatterLocalizationStore.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+const char* const OrvanecUsage =
+    "usage: orvanec [--ini FILE] [--numbering N] SOURCE TARGET\n"
+    "\n"
+    "Scans the exam dump SOURCE (.txt or .pdf) and writes its questions to TARGET\n"
+    "(.txt for normalized text, .rtf for RTF with pictures).\n"
+    "\n"
+    "  --ini FILE      settings from FILE and the list files beside it, instead of\n"
+    "                  orvane.ini in the configuration folder\n"
+    "  --numbering N   question numbering of the export: 1 \"1.\", 2 \"Q1.\",\n"
+    "                  3 \"Q1\" on its own line, 4 \"Q.\", 0 none\n";
+
+namespace {
+
+enum class TSourceKind { Text, PDF };
+enum class TTargetKind { Text, RTF };
+
+std::string LowerExtension(const fs::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+int ParseNumbering(const std::string& text) {
+    int value = -1;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < 0 || value > 255)
+        throw EUsageError("--numbering takes a number from 0 to 255, not '" + text + "'");
+    return value;
+}
+
+// Why a file cannot be read, or empty when it can be opened.
+std::string ReadProblem(const fs::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    return folder ? std::strerror(EISDIR) : std::string();
+}
+
+// A guess at why a save failed, from the state of the target's folder: the writers' own
+// messages name the file but not always the reason.
+std::string SaveProblem(const fs::path& target) {
+    std::error_code ec;
+    if (fs::is_directory(target, ec))
+        return "it is a folder";
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    if (!fs::exists(folder, ec))
+        return "the folder " + folder.string() + " does not exist";
+    if (!fs::is_directory(folder, ec))
+        return folder.string() + " is not a folder";
+    if (::access(folder.c_str(), W_OK) != 0)
+        return std::string("the folder ") + folder.string() + ": " + std::strerror(errno);
+    return {};
+}
+
+class TRun {
+public:
+    explicit TRun(const TOrvanecOptions& options) : FOptions(options) {}
+
+    int Execute();
+
+private:
+    void Fail(const std::string& message) const { std::cerr << "orvanec: " << message << '\n'; }
+    bool LoadSettings();
+    void WireProgress();
+    bool ImportText();
+    bool ImportPDF();
+    bool Save();
+
+    const TOrvanecOptions& FOptions;
+    TSourceKind FSourceKind = TSourceKind::Text;
+    TTargetKind FTargetKind = TTargetKind::Text;
+    fs::path FIniFile;
+    TFormatterSettings FSettings;
+    std::unique_ptr<TFormatterLocalizationStore> FLocalization;
+    TExam FExam;
+    TMemoryExamTree FTree;
+    TMessageQueue FQueue;
+    std::unique_ptr<TConsoleProgress> FProgress;
+};
+
+bool TRun::LoadSettings() {
+    try {
+        FIniFile = FOptions.IniFile ? *FOptions.IniFile : TFormatterSettings::GetSettingsFileName();
+        FSettings.LoadFromFile(FIniFile);
+    } catch (const std::exception& e) {
+        Fail("cannot read the settings " + FIniFile.string() + ": " + e.what());
+        return false;
+    }
+    // Settings are only read here: a change on the command line lasts for this run.
+    if (FOptions.Numbering)
+        FSettings.ExportNumberingFormat = static_cast<std::uint8_t>(*FOptions.Numbering);
+    FLocalization = std::make_unique<TFormatterLocalizationStore>(FIniFile);
+    return true;
+}
+
+void TRun::WireProgress() {
+    if (!::isatty(STDERR_FILENO))
+        return;
+    FProgress = std::make_unique<TConsoleProgress>(stderr);
+    // Raised on the worker thread while this thread only waits: the bar is the worker's alone.
+    FExam.OnStatus = [this](TExam&, const std::string& text) { FProgress->Status(text); };
+    FExam.OnProgress = [this](TExam&, std::int32_t position, std::int32_t maximum) {
+        FProgress->Progress(position, maximum);
+    };
+}
+
+// Waits for the worker's completion message, as the main window's message loop does.
+bool WaitForResult(TMessageQueue& queue, unsigned messageId) {
+    for (;;) {
+        const TMessage message = queue.Wait();
+        if (message.MessageId == messageId)
+            return message.WParam == 1;
+    }
+}
+
+bool TRun::ImportText() {
+    TExamAsyncRunner runner(true, &FQueue);
+    runner.MessageId = WM_EXAM_TASK_DONE;
+    runner.Exam = &FExam;
+    runner.TreeView = &FTree;
+    runner.Operation = TExamAsyncRunner::OpImport;
+    runner.SourceFileName = FOptions.Source;
+    runner.Start();
+    const bool success = WaitForResult(FQueue, WM_EXAM_TASK_DONE);
+    runner.WaitFor();
+    if (FProgress)
+        FProgress->Finish();
+    if (!success)
+        Fail("cannot import " + FOptions.Source.string() + ": " + runner.ErrorMessage);
+    return success;
+}
+
+bool TRun::ImportPDF() {
+    const fs::path tool = DefaultPDFToHTMLPath();
+    std::error_code ec;
+    if (!fs::exists(tool, ec)) {
+        Fail("PDF import is not available: " + tool.string() + " was not found");
+        return false;
+    }
+    const fs::path source = fs::absolute(FOptions.Source, ec);
+    TPDFWorkFiles files;
+    try {
+        files = PreparePDFWorkFiles(ec ? FOptions.Source : source);
+    } catch (const std::exception& e) {
+        Fail("cannot import " + FOptions.Source.string() + ": " + e.what());
+        return false;
+    }
+    TPDFAsyncRunner runner(true, &FQueue);
+    runner.MessageId = WM_PDF_IMPORT_DONE;
+    runner.Exam = &FExam;
+    runner.TreeView = &FTree;
+    runner.PDFFileName = FOptions.Source;
+    runner.HTMLFileName = files.HTMLFileName;
+    runner.PlainTextFileName = files.PlainTextFileName;
+    if (FProgress)
+        runner.OnProgress = [this](TPDFToHTMLWrapper&, std::int32_t page, std::int32_t pages) {
+            FProgress->Progress(page, pages);
+        };
+    if (FProgress)
+        FProgress->Status("Converting PDF...");
+    runner.Start();
+    const bool success = WaitForResult(FQueue, WM_PDF_IMPORT_DONE);
+    runner.WaitFor();
+    if (FProgress)
+        FProgress->Finish();
+    if (!success)
+        Fail("cannot import " + FOptions.Source.string() + ": " +
+             (runner.ErrorMessage.empty() ? std::string("the PDF could not be converted to text or scanned")
+                                          : runner.ErrorMessage));
+    return success;
+}
+
+bool TRun::Save() {
+    const TRVStyle style;
+    TExamAsyncRunner runner(true, &FQueue);
+    runner.MessageId = WM_EXAM_TASK_DONE;
+    runner.Exam = &FExam;
+    runner.Operation =
+        FTargetKind == TTargetKind::RTF ? TExamAsyncRunner::OpSaveToRtf : TExamAsyncRunner::OpSaveToTxt;
+    runner.TargetFileName = FOptions.Target;
+    runner.Style = &style;
+    runner.Start();
+    const bool success = WaitForResult(FQueue, WM_EXAM_TASK_DONE);
+    runner.WaitFor();
+    if (FProgress)
+        FProgress->Finish();
+    if (!success) {
+        std::string message = "cannot save " + FOptions.Target.string() + ": " + runner.ErrorMessage;
+        const std::string problem = SaveProblem(FOptions.Target);
+        if (!problem.empty())
+            message += " (" + problem + ")";
+        Fail(message);
+    }
+    return success;
+}
+
+int TRun::Execute() {
+    const std::string sourceExtension = LowerExtension(FOptions.Source);
+    const std::string targetExtension = LowerExtension(FOptions.Target);
+    if (sourceExtension == ".txt")
+        FSourceKind = TSourceKind::Text;
+    else if (sourceExtension == ".pdf")
+        FSourceKind = TSourceKind::PDF;
+    else
+        throw EUsageError(FOptions.Source.string() + ": SOURCE must be a .txt or .pdf file");
+    if (targetExtension == ".txt")
+        FTargetKind = TTargetKind::Text;
+    else if (targetExtension == ".rtf")
+        FTargetKind = TTargetKind::RTF;
+    else
+        throw EUsageError(FOptions.Target.string() + ": TARGET must be a .txt or .rtf file");
+
+    // A source that cannot be read is named before any work starts.
+    if (const std::string problem = ReadProblem(FOptions.Source); !problem.empty()) {
+        Fail("cannot read " + FOptions.Source.string() + ": " + problem);
+        return ExitFailure;
+    }
+    if (!LoadSettings())
+        return ExitFailure;
+
+    // The store is the program-wide one for this run, as the main window's is.
+    FormatterLocalization = FLocalization.get();
+    struct TResetStore {
+        ~TResetStore() { FormatterLocalization = nullptr; }
+    } resetStore;
+    FExam.Settings = &FSettings;
+    FExam.Localization = FLocalization.get();
+    WireProgress();
+
+    const bool imported = FSourceKind == TSourceKind::PDF ? ImportPDF() : ImportText();
+    if (!imported || !Save())
+        return ExitFailure;
+
+    int incomplete = 0;
+    for (int k = 0; k < FExam.QuestionCount(); ++k)
+        if (!FExam.Question(k).IsComplete())
+            ++incomplete;
+    std::cout << "questions: " << FExam.QuestionCount() << ", incomplete: " << incomplete
+              << ", pattern: " << FExam.QuestionNumberPattern() << std::endl;
+    return ExitSuccess;
+}
+
+} // namespace
+
+TOrvanecOptions ParseOrvanecArguments(const std::vector<std::string>& args) {
+    TOrvanecOptions options;
+    std::vector<std::string> positional;
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            options.Help = true;
+            return options;
+        }
+        // --name VALUE or --name=VALUE
+        std::string name = arg, value;
+        bool hasValue = false;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        if (name != "--ini" && name != "--numbering")
+            throw EUsageError("unknown option " + name);
+        if (!hasValue) {
+            if (i + 1 >= args.size())
+                throw EUsageError(name + " needs a value");
+            value = args[++i];
+        }
+        if (name == "--ini") {
+            if (value.empty())
+                throw EUsageError("--ini needs a file name");
+            options.IniFile = fs::path(value);
+        } else {
+            options.Numbering = ParseNumbering(value);
+        }
+    }
+    if (positional.size() != 2)
+        throw EUsageError(positional.size() < 2 ? "SOURCE and TARGET are needed" : "too many arguments");
+    options.Source = positional[0];
+    options.Target = positional[1];
+    return options;
+}
+
+int RunOrvanec(const std::vector<std::string>& args) {
+    try {
+        const TOrvanecOptions options = ParseOrvanecArguments(args);
+        if (options.Help) {
+            std::cout << OrvanecUsage;
+            return ExitSuccess;
+        }
+        return TRun(options).Execute();
+    } catch (const EUsageError& e) {
+        std::cerr << "orvanec: " << e.what() << "\n\n" << OrvanecUsage;
+        return ExitUsage;
+    }
+}
