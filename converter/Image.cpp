@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -20,7 +22,31 @@ struct TBitExpansion {
 
 const TBitExpansion BitExpansion;
 
+constexpr std::size_t HugePage = 2 * 1024 * 1024;
+
+bool IsLarge(std::size_t count) {
+    return count >= 2 * HugePage;
+}
+
 } // namespace
+
+std::uint8_t* AllocatePixels(std::size_t count) {
+    if (!IsLarge(count))
+        return static_cast<std::uint8_t*>(::operator new(count));
+    std::size_t rounded = (count + HugePage - 1) / HugePage * HugePage;
+    void* block = std::aligned_alloc(HugePage, rounded);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    ::madvise(block, rounded, MADV_HUGEPAGE); // only a hint: without huge pages it just works slower
+    return static_cast<std::uint8_t*>(block);
+}
+
+void FreePixels(std::uint8_t* block, std::size_t count) noexcept {
+    if (IsLarge(count))
+        std::free(block);
+    else
+        ::operator delete(block);
+}
 
 std::size_t TImage::RowBytes() const {
     if (Width < 1)

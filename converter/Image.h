@@ -2,6 +2,8 @@
 // The image held in memory between reading and writing.
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 enum class TPixelFormat {
@@ -17,6 +19,29 @@ struct TImageParams {
     int DpiY = 300;
 };
 
+// The allocator of pixel memory. A large block is asked for in huge pages where the system
+// offers them (a 4000 x 3000 pixmap is 36 MB, some 9000 page faults in 4 KiB pages), and
+// resizing does not zero the bytes: the reader overwrites them at once.
+std::uint8_t* AllocatePixels(std::size_t bytes);
+void FreePixels(std::uint8_t* block, std::size_t bytes) noexcept;
+
+template <typename T> struct TPixelAllocator {
+    using value_type = T;
+    TPixelAllocator() = default;
+    template <typename U> TPixelAllocator(const TPixelAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) { return reinterpret_cast<T*>(AllocatePixels(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t count) noexcept {
+        FreePixels(reinterpret_cast<std::uint8_t*>(block), count * sizeof(T));
+    }
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... TArgs> void construct(U* at, TArgs&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<TArgs>(args)...);
+    }
+    template <typename U> bool operator==(const TPixelAllocator<U>&) const noexcept { return true; }
+};
+
+using TPixelData = std::vector<std::uint8_t, TPixelAllocator<std::uint8_t>>;
+
 struct TRGB {
     std::uint8_t R, G, B;
     bool operator==(const TRGB&) const = default;
@@ -30,7 +55,7 @@ public:
     // The rows, top row first, RowBytes() each. Data may stop short of Height rows (when the
     // file held fewer pixels than its header promised): every pixel it does not hold is white.
     // So a header cannot make us allocate more than the file supplies.
-    std::vector<std::uint8_t> Data;
+    TPixelData Data;
 
     bool Empty() const { return Width < 1 || Height < 1; }
     std::size_t RowBytes() const;

@@ -108,7 +108,7 @@ private:
 
 void TRasterReader::ReadP1() {
     std::size_t rowBytes = FImage.RowBytes();
-    std::vector<std::uint8_t>& data = FImage.Data;
+    TPixelData& data = FImage.Data;
     for (std::uint64_t y = 0; y < static_cast<std::uint64_t>(FImage.Height); ++y)
         for (std::uint64_t x = 0; x < static_cast<std::uint64_t>(FImage.Width); ++x) {
             int c;
@@ -127,7 +127,7 @@ void TRasterReader::ReadP1() {
 }
 
 void TRasterReader::ReadASCII(int samplesPerPixel) {
-    std::vector<std::uint8_t>& data = FImage.Data;
+    TPixelData& data = FImage.Data;
     std::array<std::uint8_t, 3> pixel{};
     for (std::uint64_t i = 0; i < FPixels; ++i) {
         for (int s = 0; s < samplesPerPixel; ++s) {
@@ -146,7 +146,7 @@ template <typename TConvert>
 void TRasterReader::ReadUnits(std::size_t unitBytes, std::size_t outBytes, TConvert convert) {
     // Only as many units as the file can still supply are allocated.
     std::uint64_t units = std::min<std::uint64_t>(FPixels, FIn.Remaining() / unitBytes);
-    std::vector<std::uint8_t>& data = FImage.Data;
+    TPixelData& data = FImage.Data;
     data.resize(static_cast<std::size_t>(units) * outBytes);
     if (unitBytes == outBytes) { // the units are stored as they are read
         std::size_t got = FIn.Read(data.data(), data.size());
