@@ -1,10 +1,14 @@
 #include "import/PDFFile.h"
 
 #include "import/PDFProcessing.h"
+#include "model/Exam.h"
+#include "model/ExamTree.h"
+#include "platform/MessageTarget.h"
 #include "platform/Process.h"
 #include "platform/ProgramPaths.h"
 #include "platform/RegExpr.h"
 
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -40,6 +44,8 @@ bool TPDFToHTMLWrapper::Convert(const std::filesystem::path& pdfFileName,
     // tool's output.
     std::error_code ignored;
     std::filesystem::remove(htmlFileName, ignored);
+    ErrorMessage.clear();
+    FLastMessage.clear();
 
     // An argument vector, never a shell: a file name may hold quotes and blanks. All three
     // paths go absolute: a bare tool name would be looked up on PATH, where Debian's own
@@ -51,11 +57,15 @@ bool TPDFToHTMLWrapper::Convert(const std::filesystem::path& pdfFileName,
         // Raw mode: the tool may end its progress lines with a lone CR.
         ExecuteCommand(
             argv, [this](const std::string& line) { HandleOutputLine(line); }, true);
-    } catch (const EProcessError&) {
+    } catch (const EProcessError& e) {
+        ErrorMessage = e.what();
         return false;
     }
     std::error_code ec;
-    return std::filesystem::exists(htmlFileName, ec);
+    if (std::filesystem::exists(htmlFileName, ec))
+        return true;
+    ErrorMessage = FLastMessage.empty() ? "pdftohtml wrote no HTML file" : FLastMessage;
+    return false;
 }
 
 void TPDFToHTMLWrapper::HandleOutputLine(const std::string& line) {
@@ -65,6 +75,8 @@ void TPDFToHTMLWrapper::HandleOutputLine(const std::string& line) {
         if (FRegExpr->Exec(line)) {
             PageCount = ReadPDFNumber(FRegExpr->Match(1));
             FPagesAnnounced = true;
+        } else if (!line.empty()) {
+            FLastMessage = line;
         }
         return;
     }
@@ -72,6 +84,8 @@ void TPDFToHTMLWrapper::HandleOutputLine(const std::string& line) {
     if (FRegExpr->Exec(line)) {
         CurrentPage = ReadPDFNumber(FRegExpr->Match(1));
         ReportProgress();
+    } else if (!line.empty()) {
+        FLastMessage = line;
     }
 }
 
@@ -79,4 +93,63 @@ void TPDFToHTMLWrapper::ReportProgress() {
     // Without a page count there is nothing to measure the page against.
     if (OnProgress && PageCount != 0)
         OnProgress(*this, CurrentPage, PageCount);
+}
+
+// TPDFAsyncRunner
+
+TPDFAsyncRunner::TPDFAsyncRunner(bool createSuspended, IMessageTarget* windowHandle)
+    : WindowHandle(windowHandle), PDFToHTMLPath(DefaultPDFToHTMLPath()) {
+    if (!createSuspended)
+        Start();
+}
+
+// Execute reads our fields, which go before the base class would wait for the thread.
+TPDFAsyncRunner::~TPDFAsyncRunner() {
+    WaitFor();
+}
+
+void TPDFAsyncRunner::NotifyDone(bool success) {
+    if (WindowHandle)
+        WindowHandle->Post(MessageId, success ? 1 : 0, 0);
+}
+
+bool TPDFAsyncRunner::Run() {
+    if (!Exam || !TreeView)
+        throw std::logic_error("the PDF runner has no exam or no exam tree");
+    std::error_code ec;
+    // The controller kept the work folder only when it holds the text of this very PDF.
+    if (!std::filesystem::exists(PlainTextFileName, ec)) {
+        TPDFToHTMLWrapper wrapper;
+        wrapper.ToolPath = PDFToHTMLPath;
+        wrapper.OnProgress = OnProgress;
+        if (!wrapper.Convert(PDFFileName, HTMLFileName)) {
+            ErrorMessage = "Cannot convert " + PDFFileName.string() + ": " + wrapper.ErrorMessage;
+            return false;
+        }
+        // The formatter holds the whole HTML; it is gone before the scan starts.
+        TComplexPDFRawTextFormatter(HTMLFileName).SaveToFile(PlainTextFileName);
+        if (!std::filesystem::exists(PlainTextFileName, ec)) {
+            ErrorMessage = "No plain text was written for " + PDFFileName.string();
+            return false;
+        }
+    }
+    Exam->LoadFromFile(PlainTextFileName);
+    Exam->FillTree(*TreeView);
+    return true;
+}
+
+void TPDFAsyncRunner::Execute() {
+    bool success = false;
+    ErrorMessage.clear();
+    try {
+        success = Run();
+    } catch (const std::exception& e) {
+        ErrorMessage = e.what();
+        success = false;
+    } catch (...) {
+        ErrorMessage = "unknown error";
+        success = false;
+    }
+    // The last thing the thread does: the owner may free the runner once this arrives.
+    NotifyDone(success);
 }

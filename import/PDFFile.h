@@ -42,18 +42,23 @@ public:
     std::int32_t CurrentPage = 0;
     TPDFProgressEvent OnProgress;
     std::filesystem::path ToolPath; // DefaultPDFToHTMLPath() unless set
+    // Why the last Convert gave false, for callers that can show it (the console front end):
+    // the tool's last other output line, or why it could not be started.
+    std::string ErrorMessage;
 
 private:
     void ReportProgress();
 
     bool FPagesAnnounced = false;
+    std::string FLastMessage; // the tool's last line that was no progress line
     std::unique_ptr<TRegExpr> FRegExpr;
 };
 
 class TPDFAsyncRunner : public TThread {
 public:
-    // Created suspended: the owner sets the fields and calls Start.
-    explicit TPDFAsyncRunner(IMessageTarget* windowHandle);
+    // createSuspended false starts the thread at once, so every field it uses must then
+    // already be right; the program always creates it suspended and calls Start.
+    TPDFAsyncRunner(bool createSuspended, IMessageTarget* windowHandle);
     ~TPDFAsyncRunner() override;
 
     IMessageTarget* WindowHandle; // not owned
@@ -65,6 +70,12 @@ public:
     std::filesystem::path PlainTextFileName;
     TPDFProgressEvent OnProgress;
     std::filesystem::path PDFToHTMLPath; // DefaultPDFToHTMLPath() unless set
+    // What made the import fail; the completion message itself carries only 1 or 0. Read it
+    // after the message arrived.
+    std::string ErrorMessage;
+
+    // Posts MessageId with 1 (success) or 0 to WindowHandle.
+    void NotifyDone(bool success);
 
 protected:
     void Execute() override;

@@ -3,6 +3,11 @@
 #include "import/PDFFile.h"
 
 #include "import/PDFProcessing.h"
+#include "import/PDFWorkFolder.h"
+#include "model/Exam.h"
+#include "model/MemoryExamTree.h"
+#include "platform/MessageTarget.h"
+#include "settings/FormatterSettings.h"
 #include "tests/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +15,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -176,6 +183,99 @@ TEST(WrapperConvert, OurToolOnACopyProtectedPdfFails) {
     TPDFToHTMLWrapper wrapper;
     wrapper.ToolPath = ORVANE_BIN_DIR "/pdftohtml";
     EXPECT_FALSE(wrapper.Convert(ORVANE_FIXTURES "/pdf/no-copy.pdf", folder / "no-copy.html"));
+}
+
+// The worker, with the work folder prepared as the controller prepares it.
+class TPostRecorder : public IMessageTarget {
+public:
+    void Post(unsigned messageId, std::intptr_t wParam, std::intptr_t lParam) override {
+        Posts.push_back({messageId, wParam, lParam});
+    }
+    std::vector<std::tuple<unsigned, std::intptr_t, std::intptr_t>> Posts;
+};
+
+class RunnerTest : public testing::Test {
+protected:
+    RunnerTest() { FSettings.QuestionNumberFormats = DefaultQuestionNumberFormats(); }
+
+    // Prepares the work folder for pdf and runs the worker to its end; the result it posted.
+    std::intptr_t Import(const std::filesystem::path& pdf, const std::filesystem::path& tool) {
+        const TPDFWorkFiles files = PreparePDFWorkFiles(pdf, FTemp / "orvane_temp");
+        FExam = std::make_unique<TExam>();
+        FExam->Settings = &FSettings;
+        FTree = std::make_unique<TMemoryExamTree>();
+        TPostRecorder target;
+        TPDFAsyncRunner runner(true, &target);
+        runner.MessageId = WM_PDF_IMPORT_DONE;
+        runner.Exam = FExam.get();
+        runner.TreeView = FTree.get();
+        runner.PDFFileName = pdf;
+        runner.HTMLFileName = files.HTMLFileName;
+        runner.PlainTextFileName = files.PlainTextFileName;
+        runner.PDFToHTMLPath = tool;
+        runner.OnProgress = [&](TPDFToHTMLWrapper&, std::int32_t page, std::int32_t count) {
+            FReports.emplace_back(page, count);
+        };
+        runner.Start();
+        runner.WaitFor();
+        LastError = runner.ErrorMessage;
+        EXPECT_EQ(target.Posts.size(), 1u);
+        if (target.Posts.empty())
+            return -1;
+        EXPECT_EQ(std::get<0>(target.Posts[0]), WM_PDF_IMPORT_DONE);
+        EXPECT_EQ(std::get<2>(target.Posts[0]), 0);
+        return std::get<1>(target.Posts[0]);
+    }
+
+    std::filesystem::path CopyFixture(const std::string& subfolder, const std::string& name) {
+        std::filesystem::create_directories(FTemp / subfolder);
+        const auto pdf = FTemp / subfolder / name;
+        std::filesystem::copy_file(std::string(ORVANE_FIXTURES "/pdf/") + name, pdf);
+        return pdf;
+    }
+
+    const std::filesystem::path OurTool = ORVANE_BIN_DIR "/pdftohtml";
+    const std::filesystem::path NoTool = "/nonexistent/pdftohtml";
+    TTempFolder FTemp;
+    TFormatterSettings FSettings;
+    std::unique_ptr<TExam> FExam;
+    std::unique_ptr<TMemoryExamTree> FTree;
+    TReports FReports;
+    std::string LastError;
+};
+
+// A Refresh loads the kept text without running the tool; a PDF of the same name from
+// another folder is converted again (here with no tool to convert it, so it fails).
+TEST_F(RunnerTest, ConvertsOnceAndReloadsOnlyTheSameSource) {
+    const auto pdf = CopyFixture("a", "two-pages.pdf");
+    ASSERT_EQ(Import(pdf, OurTool), 1) << LastError;
+    EXPECT_EQ(FExam->QuestionCount(), 4);
+    EXPECT_EQ(FTree->Children(FExam->RootNode()).size(), 4u);
+    EXPECT_EQ(FReports, (TReports{{1, 2}, {2, 2}}));
+
+    FReports.clear();
+    ASSERT_EQ(Import(pdf, NoTool), 1) << LastError;
+    EXPECT_EQ(FExam->QuestionCount(), 4);
+    EXPECT_TRUE(FReports.empty());
+
+    const auto other = CopyFixture("b", "two-pages.pdf");
+    EXPECT_EQ(Import(other, NoTool), 0);
+    EXPECT_NE(LastError.find("Cannot run"), std::string::npos) << LastError;
+}
+
+TEST_F(RunnerTest, PdfThatForbidsCopyingFailsWithTheToolsMessage) {
+    EXPECT_EQ(Import(CopyFixture("a", "no-copy.pdf"), OurTool), 0);
+    EXPECT_NE(LastError.find("Copying of text from this document is not allowed"), std::string::npos)
+        << LastError;
+}
+
+TEST_F(RunnerTest, MissingTreeIsAFailureNotACrash) {
+    TPostRecorder target;
+    TPDFAsyncRunner runner(true, &target);
+    runner.Start();
+    runner.WaitFor();
+    ASSERT_EQ(target.Posts.size(), 1u);
+    EXPECT_EQ(std::get<1>(target.Posts[0]), 0);
 }
 
 } // namespace
