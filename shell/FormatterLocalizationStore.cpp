@@ -1,6 +1,6 @@
 #include "shell/FormatterLocalizationStore.h"
 
-#include "platform/ProgramPaths.h"
+#include "settings/FormatterSettings.h"
 
 TFormatterLocalizationStore* FormatterLocalization = nullptr;
 
@@ -13,7 +13,7 @@ TFormatterLocalizationStore::TFormatterLocalizationStore(const std::filesystem::
 std::filesystem::path TFormatterLocalizationStore::DefaultIniFile() {
     // The language index sits in the settings file, wherever the settings are kept.
     try {
-        return ConfigFolder() / "orvane.ini";
+        return TFormatterSettings::GetSettingsFileName();
     } catch (const std::exception&) {
         return {}; // no configuration folder: the first language
     }

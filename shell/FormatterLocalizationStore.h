@@ -8,7 +8,7 @@
 
 class TFormatterLocalizationStore : public TLocalizationStore {
 public:
-    // The language index comes from orvane.ini in the configuration folder.
+    // The language index comes from the settings file (TFormatterSettings::GetSettingsFileName).
     TFormatterLocalizationStore();
     explicit TFormatterLocalizationStore(const std::filesystem::path& iniFile);
 

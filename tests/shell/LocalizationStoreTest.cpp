@@ -188,6 +188,11 @@ TEST_F(LocalizationStoreTest, TheShippedTextIsCompiledIn) {
     EXPECT_EQ(store.GetText("AdvanedSettingsForm"), "Advanced Settings");
     EXPECT_FALSE(store.HasText("# messages"));
     EXPECT_FALSE(store.HasText("MainForm"));
+
+    // The program's own store, on whatever settings file the configuration folder holds.
+    const TFormatterLocalizationStore programStore;
+    EXPECT_EQ(programStore.LanguageIndex(), 0);
+    EXPECT_EQ(programStore.GetText("aFileExit"), "E&xit");
 }
 
 // A form and its components, recording what the store applies.
