@@ -198,7 +198,12 @@ void TExam::Scan(TStrings& lines) {
 }
 
 void TExam::AddQuestion(TStrings& block) {
-    if (block.empty())
+    // A block of blank lines counts as empty: two question numbers in a row leave one (the
+    // line break that separates their markers), and it must not become an empty question.
+    bool empty = true;
+    for (const std::string& line : block)
+        empty = empty && IsBlank(line);
+    if (empty)
         return;
     FQuestions.push_back(TQuestion::Create(block, RequireSettings(), *FRegExpr, FMaxLineLength));
     FQuestions.back()->SetNumber(QuestionCount());

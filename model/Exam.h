@@ -61,7 +61,7 @@ public:
     // The next (soDown) or previous element after the selected node that contains text; the
     // elements are the description and then the questions. nullptr when there is none.
     TTextArea* FindNext(const std::string& text, int options, const IExamTree& treeView) const;
-    // One question from block; an empty block is ignored.
+    // One question from block, numbered by its position; a block without text is ignored.
     void AddQuestion(TStrings& block);
 
     // The saves report failure as false and keep what went wrong in LastError. A file that
