@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev fonts-liberation2
   poppler-utils
   python3-reportlab python3-pil qpdf
+  unrtf
 )
 
 missing=()
