@@ -8,11 +8,11 @@ namespace pdftohtml {
 
 namespace {
 
-// Fractions of the font size. Pieces whose baselines differ by less than BaselineTolerance are one
+// Fractions of the font size. Pieces whose baselines differ by at most BaselineTolerance are one
 // visual line. Within a line, a gap below WordGap joins two pieces directly (a word drawn in parts),
 // a gap up to ColumnGap joins them with one blank, and a wider gap (a table column) leaves two
 // blocks, which the reader joins with a blank of its own.
-constexpr double BaselineTolerance = 0.3;
+constexpr double BaselineTolerance = 0.4;
 constexpr double WordGap = 0.15;
 constexpr double ColumnGap = 1.0;
 // A piece drawn again over the same text (fake bold, shadows) starts this close to the first one.
@@ -157,16 +157,22 @@ std::vector<TLayoutBlock> LayOutPage(std::vector<TTextPiece> texts,
     int previousTop = -1;
     size_t first = 0;
     while (first < texts.size()) {
-        const TTextPiece& head = texts[first];
+        // Measured from the line's largest piece, so that a superscript or subscript (drawn
+        // a third of the size higher or lower) stays on the line it belongs to.
+        const TTextPiece* reference = &texts[first];
         size_t end = first + 1;
-        while (end < texts.size() &&
-               texts[end].Baseline - head.Baseline <=
-                   std::max(0.5, BaselineTolerance * std::min(head.Size, texts[end].Size)))
-            ++end;
+        for (; end < texts.size(); ++end) {
+            const TTextPiece& next = texts[end];
+            double size = std::max(reference->Size, next.Size);
+            if (next.Baseline - reference->Baseline > std::max(0.5, BaselineTolerance * size))
+                break;
+            if (next.Size > reference->Size)
+                reference = &next;
+        }
 
         std::vector<const TTextPiece*> line;
-        double top = head.Top;
-        double bottom = head.Bottom;
+        double top = texts[first].Top;
+        double bottom = texts[first].Bottom;
         for (size_t i = first; i < end; ++i) {
             line.push_back(&texts[i]);
             top = std::min(top, texts[i].Top);

@@ -5,7 +5,8 @@
 # PDF import against `pdftotext`. Prints the best of several runs, the ratios
 # and the peak memory of each tool.
 #
-#   bench/pdf/run.sh [BUILD_DIR]     (default: build)
+#   bench/pdf/run.sh [BUILD_DIR]     (default: build; PAGES=N and RUNS=N change the
+#                                    page count and the runs per tool)
 #
 # Goals: our pdftohtml at most 0.5 x Debian's pdftohtml; orvanec PDF to text
 # at most 1.5 x pdftotext.
@@ -43,7 +44,7 @@ from reportlab.lib.utils import ImageReader
 from reportlab.pdfgen import canvas
 
 work, tool, orvanec, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-PAGES = 300
+PAGES = int(os.environ.get("PAGES", "300"))
 
 
 def make_exam(path):

@@ -88,7 +88,7 @@ TEST(PdfToHtmlLayout, SeparatesLinesAndDropsRepeatsAndBlanks) {
     std::vector<TTextPiece> pieces = {
         Piece(72, 120, 100, "  first  "),
         Piece(72.5, 120.5, 100, "  first  "), // drawn again a hair aside for a bold look
-        Piece(72, 120, 104, "second"),        // just beyond the baseline tolerance
+        Piece(72, 120, 104.1, "second"),      // just beyond the baseline tolerance
         Piece(72, 120, 120, "   "),
         Piece(72, 120, 130, "a & b"),
     };
@@ -100,10 +100,21 @@ TEST(PdfToHtmlLayout, SeparatesLinesAndDropsRepeatsAndBlanks) {
     EXPECT_LT(blocks[0].Top, blocks[1].Top);
 }
 
+TEST(PdfToHtmlLayout, KeepsSuperscriptsAndSubscriptsOnTheirLine) {
+    // Raised and lowered by a third of the line's size, in a smaller font, drawn before the line.
+    std::vector<TLayoutBlock> blocks =
+        LayOutPage({Piece(78, 81, 96.7, "2", 6), Piece(90, 94, 101.5, "i", 6), Piece(72, 78, 100, "x"),
+                    Piece(81, 90, 100, "+y"), Piece(72, 120, 111, "next line")},
+                   {});
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].Html, "x2+yi");
+    EXPECT_EQ(blocks[1].Html, "next line");
+}
+
 TEST(PdfToHtmlLayout, KeepsLinesInBaselineOrderWhenALargeFontReachesHigher) {
     // A 40 pt word on the next baseline reaches far above the small line before it.
     std::vector<TLayoutBlock> blocks =
-        LayOutPage({Piece(72, 300, 110, "BIG", 40), Piece(72, 120, 100, "small", 6)}, {});
+        LayOutPage({Piece(72, 300, 120, "BIG", 40), Piece(72, 120, 100, "small", 6)}, {});
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].Html, "small");
     EXPECT_EQ(blocks[1].Html, "BIG");
