@@ -168,7 +168,12 @@ void TExam::Scan(TStrings& lines) {
     // The replacements and the format choice have seen the text as it came.
     if (TExamRoutines::IsUtf8(lines))
         TExamRoutines::Utf8ToAnsiLines(lines);
-    TExamRoutines::MarkQuestionNumbers(*FRegExpr, pattern, lines);
+    try {
+        TExamRoutines::MarkQuestionNumbers(*FRegExpr, pattern, lines);
+    } catch (const ERegExpr& e) {
+        // The engine's message alone does not say which of the user's patterns it means.
+        throw ERegExpr("invalid question number pattern \"" + pattern + "\": " + e.what());
+    }
     FMaxLineLength = TExamRoutines::GetMaxLineLength(*FRegExpr, lines);
 
     const std::size_t n = lines.size();

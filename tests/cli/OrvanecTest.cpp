@@ -1,0 +1,215 @@
+// orvanec as scripts see it: exit codes, the result line, messages on standard error, the
+// files it writes, and the settings it reads but never writes.
+#include "tests/platform/TempFolder.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <pty.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Orvanec = fs::path(ORVANE_BIN_DIR) / "orvanec";
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+struct TResult {
+    int Exit = -1;
+    std::string Out, Err;
+};
+
+// Runs orvanec with args (no shell), standard output and error into files of folder, and
+// temp pointing into folder so that PDF imports keep their work folder there.
+TResult RunOrvanec(const TTempFolder& folder, const std::vector<std::string>& args) {
+    const fs::path out = folder / "stdout", err = folder / "stderr";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::setenv("temp", folder.Path().c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(Orvanec.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(Orvanec.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    TResult result;
+    result.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.Out = ReadFile(out);
+    result.Err = ReadFile(err);
+    fs::remove(out);
+    fs::remove(err);
+    return result;
+}
+
+const char* const Exam = "Intro\r\n"
+                         "Question 1 What is X?\r\nA. one\r\nB. two\r\nAnswer: B\r\n"
+                         "Question 2 Incomplete?\r\n";
+
+class OrvanecTest : public ::testing::Test {
+protected:
+    OrvanecTest() {
+        WriteFile(Folder / "exam.txt", Exam);
+        Ini = (Folder / "conf" / "orvane.ini").string();
+        fs::create_directory(Folder / "conf");
+    }
+    TTempFolder Folder;
+    std::string Ini; // an empty configuration folder: the defaults
+};
+
+TEST_F(OrvanecTest, ConvertsTextToTextAndRtf) {
+    const TResult text =
+        RunOrvanec(Folder, {"--ini", Ini, (Folder / "exam.txt").string(), (Folder / "out.txt").string()});
+    EXPECT_EQ(text.Exit, 0) << text.Err;
+    EXPECT_EQ(text.Out, "questions: 2, incomplete: 1, pattern: Question \\d{1,3}\n");
+    EXPECT_EQ(text.Err, ""); // no progress bar unless standard error is a terminal
+    EXPECT_EQ(ReadFile(Folder / "out.txt").substr(0, 24), "Intro\r\nQ1\rWhat is X?\r\n\r\n");
+
+    // Extensions in any letter case.
+    WriteFile(Folder / "EXAM.TXT", Exam);
+    const TResult rtf =
+        RunOrvanec(Folder, {"--ini", Ini, (Folder / "EXAM.TXT").string(), (Folder / "Out.RtF").string()});
+    EXPECT_EQ(rtf.Exit, 0) << rtf.Err;
+    EXPECT_EQ(ReadFile(Folder / "Out.RtF").rfind("{\\rtf1", 0), 0u);
+
+    // Settings are read, never written.
+    EXPECT_TRUE(fs::is_empty(Folder / "conf"));
+}
+
+TEST_F(OrvanecTest, SettingsComeFromTheIniAndTheListsBesideIt) {
+    WriteFile(Folder / "conf" / "orvane.ini", "[export]\r\nExportNumberingFormat=1\r\n");
+    WriteFile(Folder / "conf" / "question.numbers.txt", "Item &x\r\n");
+    WriteFile(Folder / "item.txt", "Item 1 First?\r\nA. a\r\nB. b\r\nAnswer: A\r\n");
+    const std::string ini = (Folder / "conf" / "orvane.ini").string();
+    const std::string source = (Folder / "item.txt").string(), target = (Folder / "item-out.txt").string();
+
+    TResult r = RunOrvanec(Folder, {"--ini", ini, source, target});
+    EXPECT_EQ(r.Out, "questions: 1, incomplete: 0, pattern: Item \\d{1,3}\n") << r.Err;
+    EXPECT_EQ(ReadFile(target).substr(0, 10), "\r\n1. First");
+
+    // --numbering overrides the INI for this run only.
+    r = RunOrvanec(Folder, {"--numbering=4", "--ini=" + ini, source, target});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(ReadFile(target).substr(0, 9), "\r\nQ.First");
+    EXPECT_EQ(ReadFile(Folder / "conf" / "orvane.ini"), "[export]\r\nExportNumberingFormat=1\r\n");
+}
+
+TEST_F(OrvanecTest, FailuresNameTheFileAndExitOne) {
+    fs::create_directory(Folder / "bad");
+    WriteFile(Folder / "bad" / "orvane.ini", "[import]\r\nAutoSelectQNFormat=0\r\n");
+    WriteFile(Folder / "bad" / "question.numbers.txt", "Question (\\d\r\n");
+    const std::string badIni = (Folder / "bad" / "orvane.ini").string();
+    WriteFile(Folder / "old.txt", "old");
+    struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Mentions;
+    } cases[] = {
+        {"missing source",
+         {"--ini", Ini, (Folder / "missing.txt").string(), (Folder / "o.txt").string()},
+         "missing.txt: No such file or directory"},
+        {"target folder missing",
+         {"--ini", Ini, (Folder / "exam.txt").string(), (Folder / "no" / "o.rtf").string()},
+         "o.rtf"},
+        {"invalid question number format",
+         {"--ini", badIni, (Folder / "exam.txt").string(), (Folder / "old.txt").string()},
+         "exam.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TResult r = RunOrvanec(Folder, c.Args);
+        EXPECT_EQ(r.Exit, 1);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_NE(r.Err.find(c.Mentions), std::string::npos) << r.Err;
+    }
+    EXPECT_EQ(ReadFile(Folder / "old.txt"), "old");
+}
+
+TEST_F(OrvanecTest, BadUsageShowsTheUsageAndExitsTwo) {
+    const std::string source = (Folder / "exam.txt").string(), target = (Folder / "o.txt").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {source},
+        {source, target, "third"},
+        {"--verbose", source, target},
+        {"--numbering", "x", source, target},
+        {"--numbering", "256", source, target},
+        {source, target, "--ini"},
+        {(Folder / "exam.doc").string(), target},
+        {source, (Folder / "o.html").string()},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const TResult r = RunOrvanec(Folder, args);
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_NE(r.Err.find("usage: orvanec [--ini FILE] [--numbering N] SOURCE TARGET"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(OrvanecTest, ProgressBarOnATerminal) {
+    int master = -1;
+    const std::string source = (Folder / "exam.txt").string(), target = (Folder / "o.txt").string();
+    pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Only standard error stays on the terminal.
+        int out = ::open((Folder / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::execl(Orvanec.c_str(), Orvanec.c_str(), "--ini", Ini.c_str(), source.c_str(), target.c_str(),
+                nullptr);
+        ::_exit(127);
+    }
+    std::string terminal;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+        terminal.append(buffer, static_cast<std::size_t>(n));
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(terminal.find("Scanning source text..."), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("100%"), std::string::npos) << terminal;
+    EXPECT_EQ(ReadFile(Folder / "stdout"), "questions: 2, incomplete: 1, pattern: Question \\d{1,3}\n");
+}
+
+TEST_F(OrvanecTest, ConvertsPdfThroughThePdfWorker) {
+    if (!fs::exists(fs::path(ORVANE_BIN_DIR) / "pdftohtml"))
+        GTEST_SKIP() << "pdftohtml is not built";
+    const std::string pdf = (fs::path(ORVANE_FIXTURES) / "pdf" / "two-pages.pdf").string();
+    const TResult r = RunOrvanec(Folder, {"--ini", Ini, pdf, (Folder / "pdf.txt").string()});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out.rfind("questions: ", 0), 0u) << r.Out;
+    EXPECT_NE(ReadFile(Folder / "pdf.txt").find("Answer: "), std::string::npos);
+
+    const TResult damaged =
+        RunOrvanec(Folder, {"--ini", Ini, (fs::path(ORVANE_FIXTURES) / "pdf" / "damaged.pdf").string(),
+                            (Folder / "d.txt").string()});
+    EXPECT_EQ(damaged.Exit, 1);
+    EXPECT_NE(damaged.Err.find("damaged.pdf"), std::string::npos) << damaged.Err;
+}
+
+} // namespace
