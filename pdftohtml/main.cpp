@@ -164,7 +164,9 @@ int main(int argc, char** argv) {
     // must not outlive a failure of this one.
     auto removeStale = [&] {
         std::error_code ignored;
-        fs::remove(htmlFile, ignored);
+        fs::file_status status = fs::symlink_status(htmlFile, ignored);
+        if (fs::is_regular_file(status) || fs::is_symlink(status))
+            fs::remove(htmlFile, ignored);
     };
 
     std::vector<fs::path> pictures;
