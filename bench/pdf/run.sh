@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # PDF benchmark: makes a 300-page exam PDF and times, in the same run and on the
 # same file, our pdftohtml against Debian's `pdftohtml -c -noframes` and
-# against `pdftotext`, and (once orvanec reads PDF sources) the whole orvanec
+# against `pdftotext`, and (when orvanec is built) the whole orvanec
 # PDF import against `pdftotext`. Prints the best of several runs, the ratios
 # and the peak memory of each tool.
 #
