@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Times orvanec on generated exam dumps of 1,000, 4,000 and 16,000 questions, text to text and
+# text to RTF, against one `grep -c` pass over the same file measured in the same run.
+# Prints MB/s, the ratio to grep, the 16,000/4,000 time ratio (linear growth is 4; goal: at
+# most 4.5) and the peak memory as a multiple of the source size (goal: at most 20).
+# Goal for text to text: at least 20 MB/s.
+#
+#   bench/scan/run.sh [BIN_DIR] [RUNS]
+# BIN_DIR defaults to build/bin; the dumps go to a temporary folder that is removed afterwards.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+bin=${1:-$root/build/bin}
+runs=${2:-3}
+
+orvanec=$bin/orvanec
+[ -x "$orvanec" ] || { echo "orvanec not found in $bin (build it first)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/scan-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# Default settings (an empty configuration), whatever the program folder holds.
+ini=$work/conf/orvane.ini
+mkdir -p "$work/conf"
+c++ -O2 -std=c++20 -o "$work/measure" "$here/measure.cpp"
+
+# Prints "wall_seconds cpu_seconds peak_kb" of one run of the command given (cpu: user +
+# system). The shared machine's load shows in the wall time; the cpu time is ours alone.
+measure() { "$work/measure" "$@" || true; }
+
+# The best wall and cpu times of $runs runs, and the highest peak memory.
+best() {
+  local w= c= m=0 a b k
+  for _ in $(seq "$runs"); do
+    read -r a b k < <(measure "$@")
+    if [ -z "$w" ] || awk -v x="$a" -v y="$w" 'BEGIN { exit !(x < y) }'; then w=$a; fi
+    if [ -z "$c" ] || awk -v x="$b" -v y="$c" 'BEGIN { exit !(x < y) }'; then c=$b; fi
+    [ "$k" -gt "$m" ] && m=$k
+  done
+  echo "$w $c $m"
+}
+
+div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+printf '%-6s %6s %8s | %7s %7s %7s %7s %6s %5s | %7s %7s %7s %5s\n' \
+  count MB grep_s txt_s txt_cpu MB/s cpuMB/s x_grep mem rtf_s rtf_cpu MB/s mem
+declare -A txt_wall txt_cpu
+for count in 1000 4000 16000; do
+  dump=$work/dump-$count.txt
+  python3 "$here/gen_dump.py" "$count" "$dump"
+  bytes=$(stat -c %s "$dump")
+  mb=$(awk -v b="$bytes" 'BEGIN { printf "%.2f", b / 1048576 }')
+  read -r g _ _ < <(best grep -c "QUESTION NO" "$dump")
+  read -r tw tc tm < <(best "$orvanec" --ini "$ini" "$dump" "$work/out.txt")
+  read -r rw rc rm < <(best "$orvanec" --ini "$ini" "$dump" "$work/out.rtf")
+  txt_wall[$count]=$tw txt_cpu[$count]=$tc
+  printf '%-6s %6s %8s | %7s %7s %7s %7s %6s %4sx | %7s %7s %7s %4sx\n' "$count" "$mb" "$g" \
+    "$tw" "$tc" "$(div "$mb" "$tw")" "$(div "$mb" "$tc")" "$(div "$tw" "$g")" "$(div "$((tm * 1024))" "$bytes")" \
+    "$rw" "$rc" "$(div "$mb" "$rw")" "$(div "$((rm * 1024))" "$bytes")"
+done
+echo "16000/4000 text to text time ratio: wall $(div "${txt_wall[16000]}" "${txt_wall[4000]}")," \
+  "cpu $(div "${txt_cpu[16000]}" "${txt_cpu[4000]}") (goal: at most 4.5)"
+echo "best of $runs runs, seconds; x_grep: text to text wall time over grep's; mem: peak resident size over" \
+  "the source size (goal: at most 20x); goal for text to text: at least 20 MB/s"
