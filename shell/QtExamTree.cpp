@@ -1,0 +1,145 @@
+#include "shell/QtExamTree.h"
+
+#include "model/TextArea.h"
+#include "shell/QtRoutines.h"
+
+#include <QMetaObject>
+#include <QStyledItemDelegate>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <exception>
+#include <type_traits>
+
+namespace {
+
+TTextArea* ItemData(const QTreeWidgetItem* item) {
+    return item ? reinterpret_cast<TTextArea*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+// Asks each element at drawing time, as the tree's custom drawing did.
+class TExamTreeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto* data = reinterpret_cast<const TTextArea*>(index.data(Qt::UserRole).value<quintptr>());
+        if (TQtExamTree::DrawnRed(data))
+            option->palette.setColor(QPalette::Text, QColor(255, 0, 0));
+    }
+};
+
+} // namespace
+
+TQtExamTree::TQtExamTree(QTreeWidget& tree, QObject* parent) : QObject(parent), FTree(tree) {
+    FTree.setColumnCount(1);
+    FTree.setHeaderHidden(true);
+    FTree.setIndentation(19);
+    FTree.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTree.setSelectionMode(QAbstractItemView::SingleSelection);
+    FTree.setItemDelegate(new TExamTreeDelegate(&FTree));
+    QPalette palette = FTree.palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    FTree.setPalette(palette);
+    connect(&FTree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+                if (FOnSelectionChange)
+                    FOnSelectionChange(current);
+            });
+}
+
+TQtExamTree::~TQtExamTree() = default;
+
+bool TQtExamTree::DrawnRed(const TTextArea* data) {
+    return data && !data->IsComplete();
+}
+
+template <class F> auto TQtExamTree::OnTreeThread(F function) const {
+    using TResult = std::invoke_result_t<F>;
+    if (QThread::currentThread() == FTree.thread())
+        return function();
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<TResult>) {
+        QMetaObject::invokeMethod(
+            &FTree,
+            [&] {
+                try {
+                    function();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        TResult result{};
+        QMetaObject::invokeMethod(
+            &FTree,
+            [&] {
+                try {
+                    result = function();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (error)
+            std::rethrow_exception(error);
+        return result;
+    }
+}
+
+IExamTree::TNode TQtExamTree::AddNode(TNode parent, const std::string& caption, TTextArea* data) {
+    return OnTreeThread([&]() -> TNode {
+        auto* item = parent ? new QTreeWidgetItem(Item(parent)) : new QTreeWidgetItem(&FTree);
+        item->setText(0, FromAnsi(caption));
+        item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+        return item;
+    });
+}
+
+void TQtExamTree::Expand(TNode node) {
+    OnTreeThread([&] {
+        if (node)
+            Item(node)->setExpanded(true);
+    });
+}
+
+void TQtExamTree::Select(TNode node) {
+    OnTreeThread([&] {
+        FTree.setCurrentItem(Item(node));
+        if (node)
+            FTree.scrollToItem(Item(node));
+    });
+}
+
+IExamTree::TNode TQtExamTree::Selected() const {
+    return OnTreeThread([&]() -> TNode { return FTree.currentItem(); });
+}
+
+TTextArea* TQtExamTree::Data(TNode node) const {
+    return OnTreeThread([&] { return ItemData(Item(node)); });
+}
+
+IExamTree::TNode TQtExamTree::Parent(TNode node) const {
+    return OnTreeThread([&]() -> TNode { return node ? Item(node)->parent() : nullptr; });
+}
+
+int TQtExamTree::Index(TNode node) const {
+    return OnTreeThread([&] {
+        if (!node)
+            return -1;
+        QTreeWidgetItem* item = Item(node);
+        return item->parent() ? item->parent()->indexOfChild(item) : FTree.indexOfTopLevelItem(item);
+    });
+}
+
+void TQtExamTree::Clear() {
+    OnTreeThread([&] { FTree.clear(); });
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The exam tree on a QTreeWidget. The scan fills it from a worker thread: every call made on
+// another thread is carried to the widget's thread and waits there for its result, so the
+// worker sees the same tree the user does. The GUI thread must therefore never wait for a
+// worker while that worker may still call the tree.
+//
+// Nodes are the QTreeWidgetItems; each carries its text area (nullptr for the exam's root).
+// Questions that are not complete are drawn in red.
+#include "model/ExamTree.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TQtExamTree : public QObject, public IExamTree {
+    Q_OBJECT
+public:
+    // Sets tree up as the exam tree: one column, no header, read-only, indent 19, the selection
+    // kept visible without the focus, incomplete elements in red.
+    explicit TQtExamTree(QTreeWidget& tree, QObject* parent = nullptr);
+    ~TQtExamTree() override;
+
+    TNode AddNode(TNode parent, const std::string& caption, TTextArea* data) override;
+    void Expand(TNode node) override;
+    void Select(TNode node) override;
+    TNode Selected() const override;
+    TTextArea* Data(TNode node) const override;
+    TNode Parent(TNode node) const override;
+    int Index(TNode node) const override;
+
+    void Clear(); // deletes every node
+    QTreeWidget& TreeWidget() const { return FTree; }
+    static QTreeWidgetItem* Item(TNode node) { return static_cast<QTreeWidgetItem*>(node); }
+
+    // Called on the GUI thread whenever the current node changes (nullptr node: none), also
+    // when Select makes the change: the views show the element.
+    using TSelectionHandler = std::function<void(TNode node)>;
+    void SetOnSelectionChange(TSelectionHandler handler) { FOnSelectionChange = std::move(handler); }
+
+    // Whether an element's node is drawn in red (the element is not complete).
+    static bool DrawnRed(const TTextArea* data);
+
+private:
+    template <class F> auto OnTreeThread(F function) const;
+
+    QTreeWidget& FTree;
+    TSelectionHandler FOnSelectionChange;
+};

@@ -1,0 +1,98 @@
+#include "QtTestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class TQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        FApp = std::make_unique<QApplication>(FArgc, FArgv);
+    }
+    void TearDown() override { FApp.reset(); }
+
+private:
+    int FArgc = 1;
+    char FName[16] = "orvane_tests";
+    char* FArgv[2] = {FName, nullptr};
+    std::unique_ptr<QApplication> FApp;
+};
+
+const auto* const Environment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+} // namespace
+
+int TScriptedDialogs::ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
+                                  unsigned style) {
+    TCall call;
+    call.Kind = "message";
+    call.Owner = owner;
+    call.Text = text;
+    call.Caption = caption;
+    call.Style = style;
+    Calls.push_back(call);
+    if (Buttons.empty())
+        return IDOK;
+    const int button = Buttons.front();
+    Buttons.pop_front();
+    return button;
+}
+
+std::filesystem::path TScriptedDialogs::NextPath() {
+    if (Paths.empty())
+        return {};
+    std::filesystem::path path = Paths.front();
+    Paths.pop_front();
+    return path;
+}
+
+std::filesystem::path TScriptedDialogs::GetOpenFileName(QWidget* owner, const TFileDialogRequest& request) {
+    Calls.push_back(TCall{"open", owner, request.Title, {}, 0, request, {}});
+    return NextPath();
+}
+
+std::filesystem::path TScriptedDialogs::GetSaveFileName(QWidget* owner, const TFileDialogRequest& request) {
+    Calls.push_back(TCall{"save", owner, request.Title, {}, 0, request, {}});
+    return NextPath();
+}
+
+std::filesystem::path TScriptedDialogs::BrowseForFolder(QWidget* owner, const std::string& title,
+                                                        const std::filesystem::path& initialFolder) {
+    Calls.push_back(TCall{"folder", owner, title, {}, 0, {}, initialFolder});
+    return NextPath();
+}
+
+TTestFolder::TTestFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("orvane_gui_") + std::to_string(::getpid()) + "_" +
+                       (info ? std::string(info->test_suite_name()) + "_" + info->name() : std::string("x"));
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    FPath = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(FPath);
+    std::filesystem::create_directories(FPath);
+}
+
+TTestFolder::~TTestFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(FPath, ec);
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return done();
+}

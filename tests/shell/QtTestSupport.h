@@ -1,0 +1,54 @@
+#pragma once
+// What the tests of the Qt pieces share: one QApplication for the whole test program (on the
+// offscreen platform unless the environment chooses another), and a dialog service that
+// records every request and answers from a script.
+#include "shell/QtDialogService.h"
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TScriptedDialogs : public IDialogService {
+public:
+    struct TCall {
+        std::string Kind; // "message", "open", "save", "folder"
+        QWidget* Owner = nullptr;
+        std::string Text, Caption; // message: text and caption; folder: title
+        unsigned Style = 0;
+        TFileDialogRequest Request;
+        std::filesystem::path InitialFolder;
+    };
+
+    TScriptedDialogs() { SetDialogService(this); }
+    ~TScriptedDialogs() override { SetDialogService(nullptr); }
+
+    std::vector<TCall> Calls;
+    std::deque<int> Buttons;                 // answers of the message boxes; IDOK when empty
+    std::deque<std::filesystem::path> Paths; // answers of the file and folder dialogs; empty: cancel
+
+    int ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
+                    unsigned style) override;
+    std::filesystem::path GetOpenFileName(QWidget* owner, const TFileDialogRequest& request) override;
+    std::filesystem::path GetSaveFileName(QWidget* owner, const TFileDialogRequest& request) override;
+    std::filesystem::path BrowseForFolder(QWidget* owner, const std::string& title,
+                                          const std::filesystem::path& initialFolder) override;
+
+private:
+    std::filesystem::path NextPath();
+};
+
+// A fresh folder for one test, removed with the object.
+class TTestFolder {
+public:
+    TTestFolder();
+    ~TTestFolder();
+    const std::filesystem::path& Path() const { return FPath; }
+
+private:
+    std::filesystem::path FPath;
+};
+
+// Runs the event loop until done() holds or timeoutMs pass; returns done().
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
