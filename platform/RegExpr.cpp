@@ -1,5 +1,6 @@
 #include "platform/RegExpr.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <pcre2.h>
@@ -199,6 +200,8 @@ TRegExpr::Compiled& TRegExpr::Compile() {
         options |= PCRE2_CASELESS;
     if (FModM)
         options |= PCRE2_MULTILINE;
+    else
+        options |= PCRE2_DOLLAR_ENDONLY; // single-line "$" is the end of the input, not a final line end
     if (FModS)
         options |= PCRE2_DOTALL;
     if (!FModG)
@@ -307,6 +310,15 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The decimal number at templ[i], i moved past its digits; a number past any group is kept
+// at a value past them, so that a long run of digits cannot overflow.
+int ReadNumber(const std::string& templ, std::size_t& i) {
+    int n = 0;
+    for (; i < templ.size() && IsDigit(templ[i]); ++i)
+        n = std::min(n * 10 + (templ[i] - '0'), 1000);
+    return n;
+}
+
 // Appends the expansion of templ against the groups that match(n) gives.
 template <class MatchFn> void AppendSubstitution(std::string& out, const std::string& templ, MatchFn match) {
     const std::size_t size = templ.size();
@@ -328,28 +340,24 @@ template <class MatchFn> void AppendSubstitution(std::string& out, const std::st
             match(0, out);
             i += 2;
         } else if (IsDigit(next)) {
-            // One or two digits name the group: $12 is group 12, never group 1 and a "2".
-            int n = next - '0';
-            i += 2;
-            if (i < size && IsDigit(templ[i])) {
-                n = n * 10 + (templ[i] - '0');
-                ++i;
-            }
-            match(n, out);
+            // All the digits name the group: $12 is group 12, never group 1 and a "2", and
+            // $123 is a group that does not exist.
+            i += 1;
+            match(ReadNumber(templ, i), out);
         } else if (next == '{') {
             std::size_t close = templ.find('}', i + 2);
             std::string_view inner;
             if (close != std::string::npos)
                 inner = std::string_view(templ).substr(i + 2, close - i - 2);
+            std::size_t digitsEnd = 0;
+            while (digitsEnd < inner.size() && IsDigit(inner[digitsEnd]))
+                ++digitsEnd;
             if (inner == "&") {
                 match(0, out);
                 i = close + 1;
-            } else if (!inner.empty() && inner.size() <= 2 && IsDigit(inner[0]) &&
-                       (inner.size() == 1 || IsDigit(inner[1]))) {
-                int n = inner[0] - '0';
-                if (inner.size() == 2)
-                    n = n * 10 + (inner[1] - '0');
-                match(n, out);
+            } else if (!inner.empty() && digitsEnd == inner.size()) {
+                std::size_t k = i + 2;
+                match(ReadNumber(templ, k), out);
                 i = close + 1;
             } else {
                 out += '$';

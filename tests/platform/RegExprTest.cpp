@@ -46,6 +46,11 @@ TEST(RegExpr, Modifiers) {
         {"^b$", "a\r\nb\r\nc", "msg", "b"},
         {"^b$", "a\rb\rc", "msg", "b"},
         {"^b$", "a\nb\nc", "msg", "b"},
+        // Without m, "$" is the end of the whole input, also when a line end closes it.
+        {"b$", "a\r\nb\r\n", "sg", nullptr},
+        {"b$", "a\r\nb\n", "sg", nullptr},
+        {"b$", "a\r\nb\r\n", "msg", "b"},
+        {"b$", "a\r\nb", "sg", "b"},
         // Windows-1252 letters fold case too.
         {"caf\xC9", "caf\xE9", "sg", nullptr},
         {"caf\xC9", "caf\xE9", "isg", "caf\xE9"},
@@ -193,6 +198,7 @@ TEST(RegExpr, SubstituteTemplates) {
         {"$1 at $2", "john at example"},
         {"${1}1", "john1"},
         {"$11", ""}, // two digits name group 11
+        {"$111|${111}|${01}", "||john"}, // every digit counts: no group 111
         {"$&", "john@example"},
         {"${&}.", "john@example."},
         {"$0", "john@example"},
