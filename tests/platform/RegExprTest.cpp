@@ -197,7 +197,7 @@ TEST(RegExpr, SubstituteTemplates) {
     const std::pair<const char*, const char*> cases[] = {
         {"$1 at $2", "john at example"},
         {"${1}1", "john1"},
-        {"$11", ""}, // two digits name group 11
+        {"$11", ""},                     // two digits name group 11
         {"$111|${111}|${01}", "||john"}, // every digit counts: no group 111
         {"$&", "john@example"},
         {"${&}.", "john@example."},
