@@ -1,0 +1,439 @@
+#include "import/SourceFile.h"
+
+#include "import/PDFFile.h"
+#include "import/PDFWorkFolder.h"
+#include "model/Exam.h"
+#include "platform/CodePage.h"
+#include "platform/MessageTarget.h"
+#include "platform/Process.h"
+#include "platform/RegExpr.h"
+#include "platform/RichDocument.h"
+#include "settings/FormatterSettings.h"
+#include "shell/FormatterLocalizationStore.h"
+#include "shell/Routines.h"
+
+#include <cmath>
+#include <exception>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The name part of a path, whichever separator it uses.
+std::string NamePart(const fs::path& path) {
+    const std::string text = path.string();
+    const auto slash = text.find_last_of("/\\:");
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+// Restores the default cursor however the block is left.
+class TCursorGuard {
+public:
+    explicit TCursorGuard(ISourceFileWindow* window) : FWindow(window) {
+        if (FWindow)
+            FWindow->SetBusyCursor(true);
+    }
+    ~TCursorGuard() {
+        if (FWindow)
+            FWindow->SetBusyCursor(false);
+    }
+    TCursorGuard(const TCursorGuard&) = delete;
+    TCursorGuard& operator=(const TCursorGuard&) = delete;
+
+private:
+    ISourceFileWindow* FWindow;
+};
+
+void AddPlainText(IRichTextView& view, const TStrings& lines) {
+    for (const std::string& line : lines)
+        view.Document().AddText(line, TextStyleNormal, true, ParaStyleLeft);
+}
+
+} // namespace
+
+std::string FormatWithFileName(std::string_view text, const fs::path& file) {
+    std::string result(text);
+    const auto at = result.find("%s");
+    if (at != std::string::npos)
+        result.replace(at, 2, Utf8ToWin1252(file.string()));
+    return result;
+}
+
+std::string LowerCaseExtension(const fs::path& path) {
+    const std::string name = NamePart(path);
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return {};
+    std::string extension = name.substr(dot);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+std::vector<std::string> DesignerArguments(const std::string& designerExe, const fs::path& savedFile,
+                                           int numberingFormat) {
+    std::vector<std::string> argv{designerExe, "/i:" + savedFile.string(), "/id"};
+    if (numberingFormat >= 1 && numberingFormat <= 4)
+        argv.push_back("/nf" + std::to_string(numberingFormat));
+    return argv;
+}
+
+TSourceFile::TSourceFile() : WorkFolder(GetWorkFolder()), PDFToHTMLPath(DefaultPDFToHTMLPath()) {}
+
+TSourceFile::~TSourceFile() {
+    // A worker still running would use the exam we are about to free.
+    if (FExamRunner)
+        FExamRunner->WaitFor();
+    if (FPDFRunner)
+        FPDFRunner->WaitFor();
+    RemoveWorkFolder(WorkFolder);
+}
+
+void TSourceFile::SetTreeView(ISourceTreeView& tree) {
+    FExamTree = &tree;
+    tree.SetOnSelectionChange([this](IExamTree::TNode node) {
+        try {
+            TreeChange(node);
+        } catch (const std::exception&) {
+            // An element that cannot be shown (a picture that is no JPEG) leaves the views
+            // with what was added before it; the selection itself stands.
+        }
+    });
+}
+
+void TSourceFile::Open(const fs::path& path) {
+    // Compared without letter case: EXAM.PDF is as much a PDF file as exam.pdf.
+    const std::string extension = LowerCaseExtension(path);
+    if (extension != ".txt" && extension != ".pdf")
+        return;
+    FFileName = path;
+    if (extension == ".txt")
+        OpenText();
+    else
+        OpenPDF();
+}
+
+void TSourceFile::CreateExam() {
+    BeginProcessing();
+    FExam = std::make_unique<TExam>();
+    FExam->Settings = Settings;
+    FExam->OnProgress = [this](TExam&, std::int32_t position, std::int32_t count) {
+        DoProgress(position, count);
+    };
+    FExam->OnStatus = [this](TExam&, const std::string& text) { DoStatus(text); };
+}
+
+void TSourceFile::OpenText() {
+    CreateExam();
+    FExamRunner = std::make_unique<TExamAsyncRunner>(true, WindowHandle);
+    FExamRunner->MessageId = WM_EXAM_TASK_DONE;
+    FExamRunner->Exam = FExam.get();
+    FExamRunner->TreeView = FExamTree ? &FExamTree->Nodes() : nullptr;
+    FExamRunner->Operation = TExamAsyncRunner::OpImport;
+    FExamRunner->SourceFileName = FFileName;
+    FExamRunner->Start();
+}
+
+void TSourceFile::OpenPDF() {
+    CreateExam();
+    FPDFRunner = std::make_unique<TPDFAsyncRunner>(true, WindowHandle);
+    FPDFRunner->MessageId = WM_PDF_IMPORT_DONE;
+    FPDFRunner->Exam = FExam.get();
+    FPDFRunner->TreeView = FExamTree ? &FExamTree->Nodes() : nullptr;
+    FPDFRunner->PDFFileName = FFileName;
+    FPDFRunner->PDFToHTMLPath = PDFToHTMLPath;
+    FPDFRunner->OnProgress = [this](TPDFToHTMLWrapper&, std::int32_t page, std::int32_t pages) {
+        DoProgress(page, pages);
+    };
+    TPDFWorkFiles files;
+    try {
+        files = PreparePDFWorkFiles(fs::absolute(FFileName), WorkFolder);
+    } catch (const std::exception&) {
+        // Without a safe work folder there is nothing the worker could convert into.
+        FPDFRunner.reset();
+        ImportFailed();
+        return;
+    }
+    FPDFRunner->HTMLFileName = files.HTMLFileName;
+    FPDFRunner->PlainTextFileName = files.PlainTextFileName;
+    FPDFRunner->Start();
+}
+
+void TSourceFile::BeginProcessing() {
+    FProgressForm.reset();
+    if (FExamTree)
+        FExamTree->SetEnabled(false);
+    if (RichView)
+        RichView->SetEnabled(false);
+    if (OriginalTextRichView)
+        OriginalTextRichView->SetEnabled(false);
+    if (Window) {
+        FProgressForm = Window->CreateProgressWindow();
+        Window->SetBusyCursor(true);
+    }
+    FBusy = true;
+}
+
+void TSourceFile::EndProcessing() {
+    FProgressForm.reset();
+    if (FExamTree)
+        FExamTree->SetEnabled(true);
+    if (RichView)
+        RichView->SetEnabled(true);
+    if (OriginalTextRichView)
+        OriginalTextRichView->SetEnabled(true);
+    if (Window)
+        Window->SetBusyCursor(false);
+    FBusy = false;
+}
+
+void TSourceFile::ImportFailed() {
+    EndProcessing();
+    Close();
+    // The window is empty again: say why, or the user is left guessing.
+    ShowError("MSG_IMPORT_FAILED", FFileName);
+}
+
+void TSourceFile::ExamTaskDone(std::intptr_t result) {
+    if (!FExamRunner)
+        return;
+    const std::uint8_t operation = FExamRunner->Operation;
+    const fs::path target = FExamRunner->TargetFileName;
+    bool failed = false;
+    if (operation == TExamAsyncRunner::OpImport) {
+        if (result == 1) {
+            FModified = true;
+            ShowResult();
+            EndProcessing();
+        } else {
+            EndProcessing();
+            Close();
+            failed = true;
+        }
+    } else {
+        EndProcessing();
+        if (result == 1) {
+            FModified = false;
+            LaunchDesigner(target);
+        } else {
+            failed = true;
+        }
+    }
+    FExamRunner.reset(); // waits for the thread to end
+    if (failed && operation == TExamAsyncRunner::OpImport)
+        ShowError("MSG_IMPORT_FAILED", FFileName);
+    else if (failed)
+        ShowError("MSG_SAVE_FAILED", target); // the file was not written: the user must know
+}
+
+void TSourceFile::PDFImportDone(std::intptr_t result) {
+    if (!FPDFRunner)
+        return;
+    if (result == 1) {
+        EndProcessing();
+        ShowResult();
+        FModified = true;
+        FPDFRunner.reset();
+    } else {
+        EndProcessing();
+        Close();
+        FPDFRunner.reset();
+        ShowError("MSG_IMPORT_FAILED", FFileName);
+    }
+}
+
+void TSourceFile::ShowResult() {
+    ClearStatus();
+    if (FExam && StatusBar)
+        StatusBar->SetText(FExam->QuestionNumberPattern());
+    if (Window)
+        Window->SetBusyCursor(false);
+    if (MRUList)
+        MRUList->AddItem(FFileName);
+    FOpened = true;
+    UpdateTitle();
+    ShowViews();
+}
+
+void TSourceFile::ShowViews() {
+    if (VerticalSplitter)
+        VerticalSplitter->SetVisible(true);
+    if (FExamTree)
+        FExamTree->SetVisible(true);
+    if (RightPanel)
+        RightPanel->SetVisible(true);
+    if (FExamTree && FExamTree->CanFocus())
+        FExamTree->SetFocus();
+}
+
+void TSourceFile::HideViews() {
+    if (FExamTree)
+        FExamTree->SetVisible(false);
+    if (VerticalSplitter)
+        VerticalSplitter->SetVisible(false);
+    if (RightPanel)
+        RightPanel->SetVisible(false);
+    ClearStatus();
+}
+
+void TSourceFile::ClearViews() {
+    if (FExamTree)
+        FExamTree->Clear();
+    if (RichView)
+        RichView->Clear();
+    FShownNode = nullptr;
+}
+
+void TSourceFile::ClearStatus() {
+    if (StatusBar)
+        StatusBar->SetText(std::string());
+}
+
+void TSourceFile::Close() {
+    HideViews();
+    FExam.reset();
+    ClearViews();
+    FModified = false;
+    FOpened = false;
+    UpdateTitle();
+}
+
+void TSourceFile::Refresh() {
+    Close();
+    Open(FFileName);
+}
+
+void TSourceFile::SaveAs(const fs::path& path) {
+    const std::string extension = LowerCaseExtension(path);
+    if (extension == ".txt")
+        SaveToTXT(path);
+    else if (extension == ".rtf")
+        SaveToRTF(path);
+}
+
+void TSourceFile::SaveToTXT(const fs::path& path) {
+    StartSave(TExamAsyncRunner::OpSaveToTxt, path);
+}
+
+void TSourceFile::SaveToRTF(const fs::path& path) {
+    StartSave(TExamAsyncRunner::OpSaveToRtf, path);
+}
+
+void TSourceFile::StartSave(std::uint8_t operation, const fs::path& path) {
+    BeginProcessing();
+    FExamRunner = std::make_unique<TExamAsyncRunner>(true, WindowHandle);
+    FExamRunner->MessageId = WM_EXAM_TASK_DONE;
+    FExamRunner->Exam = FExam.get();
+    FExamRunner->Operation = operation;
+    FExamRunner->TargetFileName = path;
+    if (operation == TExamAsyncRunner::OpSaveToRtf && RichView)
+        FExamRunner->Style = &RichView->Style();
+    FExamRunner->Start();
+}
+
+void TSourceFile::LaunchDesigner(const fs::path& savedFile) {
+    if (!Settings || !Settings->LaunchDesignerAfterSaving)
+        return;
+    const fs::path designer(Settings->DesignerExeLocation);
+    std::error_code ec;
+    if (designer.empty() || !fs::is_regular_file(designer, ec))
+        return;
+    try {
+        // An argument vector: neither the program's path nor the file name is ever parsed
+        // by a shell.
+        StartDetachedProcess(
+            DesignerArguments(Settings->DesignerExeLocation, savedFile, Settings->ExportNumberingFormat));
+    } catch (const std::exception&) {
+        // The designer is a convenience after the save, which has succeeded.
+    }
+}
+
+void TSourceFile::UpdateTitle() {
+    const std::string title =
+        FOpened ? "Orvane - " + Utf8ToWin1252(NamePart(FFileName)) : std::string("Orvane");
+    if (Window)
+        Window->SetTitle(title);
+}
+
+std::string TSourceFile::GetBaseName() const {
+    return ExtractFileNameOnly(FFileName);
+}
+
+void TSourceFile::DoProgress(std::int32_t position, std::int32_t count) {
+    // Runs on the worker thread; the window exists from before the worker started until after
+    // its completion message, so it is there for every report.
+    if (!FProgressForm || count == 0)
+        return;
+    const double exact = static_cast<double>(position) * FProgressForm->Maximum() / count;
+    FProgressForm->PostPosition(static_cast<int>(std::nearbyint(exact))); // halves to even
+}
+
+void TSourceFile::DoStatus(const std::string& text) {
+    if (StatusBar)
+        StatusBar->PostText(text);
+}
+
+void TSourceFile::TreeChange(IExamTree::TNode node) {
+    TRegExpr regExpr; // finds the picture markers
+    regExpr.SetModifierI(true);
+    TCursorGuard cursor(Window);
+    FShownNode = node;
+    if (RichView)
+        RichView->Clear();
+    if (OriginalTextRichView)
+        OriginalTextRichView->Clear();
+    struct TFinish {
+        TSourceFile& Owner;
+        ~TFinish() {
+            for (IRichTextView* view : {Owner.RichView, Owner.OriginalTextRichView})
+                if (view) {
+                    view->Format();
+                    view->ScrollToTop();
+                }
+        }
+    } finish{*this};
+    if (!node || !FExam || !FExamTree)
+        return;
+    // The root node carries no element of its own: it stands for the exam and shows the
+    // description.
+    TTextArea* area = FExamTree->Nodes().Data(node);
+    if (!area && node == FExam->RootNode())
+        area = FExam->Description();
+    if (!area)
+        return;
+    if (RichView)
+        area->Render(regExpr, RichView->Document(), true);
+    if (OriginalTextRichView)
+        AddPlainText(*OriginalTextRichView, area->SourceText());
+}
+
+bool TSourceFile::TreeCustomDrawItem(const TTextArea* data) {
+    return data && !data->IsComplete();
+}
+
+bool TSourceFile::FindNext(const std::string& text, int options) {
+    if (!FExam || !FExamTree)
+        return false;
+    TTextArea* found = FExam->FindNext(text, options, FExamTree->Nodes());
+    if (!found)
+        return false;
+    IExamTree::TNode node = found->Node() ? found->Node() : FExam->RootNode();
+    FExamTree->Nodes().Select(node);
+    if (FShownNode != node) // a tree that tells no selection change
+        TreeChange(node);
+    if (RichView) {
+        if (options & soDown)
+            RichView->SetCaretToStart();
+        else
+            RichView->SetCaretToEnd();
+        RichView->SearchText(text, options);
+    }
+    return true;
+}
+
+void TSourceFile::ShowError(std::string_view textKey, const fs::path& file) {
+    if (Window)
+        Window->ShowError(FormatWithFileName(LocalizedText(textKey), file));
+}

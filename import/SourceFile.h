@@ -1,0 +1,121 @@
+#pragma once
+// The controller of the one source file the program works on: it owns the exam built from
+// the file, starts the workers that import and save it, keeps the busy state with its progress
+// window, fills and empties the tree and the two text views, writes the status bar and the
+// title, and starts the designer program after a save when the settings ask for it.
+//
+// It decides nothing about parsing or export; the exam and the workers do. It reaches the
+// window only through the interfaces of import/SourceFileView.h.
+#include "import/SourceFileView.h"
+#include "model/ExamTree.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TExam;
+class TExamAsyncRunner;
+class TPDFAsyncRunner;
+class TFormatterSettings;
+class IMessageTarget;
+
+// text with its first "%s" replaced by file (in the text code page).
+std::string FormatWithFileName(std::string_view text, const std::filesystem::path& file);
+
+// The extension from the last dot of path's name part, in lower case ("" when none).
+std::string LowerCaseExtension(const std::filesystem::path& path);
+
+// The designer's argument vector for savedFile: the program, "/i:" and the file, "/id", and
+// the numbering switch ("/nf1" to "/nf4") when the numbering format has one.
+std::vector<std::string> DesignerArguments(const std::string& designerExe,
+                                           const std::filesystem::path& savedFile, int numberingFormat);
+
+class TSourceFile {
+public:
+    TSourceFile();
+    // Removes the work folder with the converted files. The window lets no worker run then.
+    ~TSourceFile();
+    TSourceFile(const TSourceFile&) = delete;
+    TSourceFile& operator=(const TSourceFile&) = delete;
+
+    // Assigned once by the main window after creation; none of them is owned.
+    IStatusBar* StatusBar = nullptr;
+    IViewControl* VerticalSplitter = nullptr;
+    IViewControl* RightPanel = nullptr;
+    TFormatterSettings* Settings = nullptr;
+    IRecentFiles* MRUList = nullptr;
+    IRichTextView* RichView = nullptr;
+    IRichTextView* OriginalTextRichView = nullptr;
+    // Where the workers post their completion messages, and the window around all of it.
+    IMessageTarget* WindowHandle = nullptr;
+    ISourceFileWindow* Window = nullptr;
+    // The work folder of PDF imports and our pdftohtml; the program's own unless set.
+    std::filesystem::path WorkFolder;
+    std::filesystem::path PDFToHTMLPath;
+
+    // The tree from now on; its selection changes show the element in the views.
+    void SetTreeView(ISourceTreeView& tree);
+
+    // Imports a ".txt" or ".pdf" file (any letter case); any other name does nothing.
+    // Not busy, nothing opened.
+    void Open(const std::filesystem::path& path);
+    void Refresh(); // Close, then Open(FileName)
+    void Close();
+    // Saves as ".txt" or ".rtf" (any letter case); any other name does nothing. Opened, not busy.
+    void SaveAs(const std::filesystem::path& path);
+    // Selects the next (soDown) or previous element after the selected tree item that holds
+    // text and searches it in the formatted view; false when there is no such element.
+    bool FindNext(const std::string& text, int options);
+    std::string GetBaseName() const;
+    void UpdateTitle();
+
+    // The completion messages, on the user-interface thread: result 1 success, 0 failure.
+    void ExamTaskDone(std::intptr_t result);
+    void PDFImportDone(std::intptr_t result);
+
+    // The handlers the controller installs; progress and status run on the worker threads.
+    void DoProgress(std::int32_t position, std::int32_t count);
+    void DoStatus(const std::string& text);
+    void TreeChange(IExamTree::TNode node);
+    // Whether the tree draws the element in red: it is not complete.
+    static bool TreeCustomDrawItem(const TTextArea* data);
+
+    bool Opened() const { return FOpened; }
+    bool Modified() const { return FModified; }
+    bool Busy() const { return FBusy; }
+    const std::filesystem::path& FileName() const { return FFileName; }
+    TExam* Exam() const { return FExam.get(); }
+    ISourceTreeView* ExamTree() const { return FExamTree; }
+
+private:
+    void OpenText();
+    void OpenPDF();
+    void SaveToTXT(const std::filesystem::path& path);
+    void SaveToRTF(const std::filesystem::path& path);
+    void StartSave(std::uint8_t operation, const std::filesystem::path& path);
+    void CreateExam();
+    void BeginProcessing();
+    void EndProcessing();
+    void ImportFailed();
+    void ShowResult();
+    void ShowViews();
+    void HideViews();
+    void ClearViews();
+    void ClearStatus();
+    void LaunchDesigner(const std::filesystem::path& savedFile);
+    void ShowError(std::string_view textKey, const std::filesystem::path& file);
+
+    bool FOpened = false;
+    bool FModified = false;
+    std::filesystem::path FFileName;
+    std::unique_ptr<IProgressWindow> FProgressForm; // exists exactly while busy
+    bool FBusy = false;
+    ISourceTreeView* FExamTree = nullptr;
+    std::unique_ptr<TExam> FExam;
+    std::unique_ptr<TExamAsyncRunner> FExamRunner;
+    std::unique_ptr<TPDFAsyncRunner> FPDFRunner;
+    IExamTree::TNode FShownNode = nullptr; // the node the views show
+};

@@ -1,0 +1,668 @@
+#include "shell/MainFormUnit.h"
+
+#include "extract/PDFImageExtractor.h"
+#include "import/SourceFile.h"
+#include "model/TextArea.h"
+#include "platform/MessageTarget.h"
+#include "platform/ProgramPaths.h"
+#include "settings/FormatterSettings.h"
+#include "shell/AboutFormUnit.h"
+#include "shell/FindDialog.h"
+#include "shell/FormatterLocalizationStore.h"
+#include "shell/MessageDialog.h"
+#include "shell/ProgressBarFormUnit.h"
+#include "shell/QtExamTree.h"
+#include "shell/QtMRUFileList.h"
+#include "shell/QtMessageTarget.h"
+#include "shell/QtRichView.h"
+#include "shell/QtRoutines.h"
+#include "shell/QtStatusForwarder.h"
+#include "shell/Routines.h"
+
+#include "ui_MainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Our PDF tool's name: the localized texts still name the Windows program.
+const char* const PdfToHtmlName = "pdftohtml";
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+bool FileExists(const fs::path& file) {
+    std::error_code ec;
+    return !file.empty() && fs::is_regular_file(file, ec);
+}
+
+// A pane the controller shows, hides, enables and disables.
+class TQtViewControl : public IViewControl {
+public:
+    explicit TQtViewControl(QWidget& widget) : FWidget(widget) {}
+    void SetVisible(bool visible) override { FWidget.setVisible(visible); }
+    void SetEnabled(bool enabled) override { FWidget.setEnabled(enabled); }
+
+private:
+    QWidget& FWidget;
+};
+
+class TQtRichTextView : public IRichTextView {
+public:
+    explicit TQtRichTextView(TRichView& view) : FView(view) {}
+    void SetVisible(bool visible) override { FView.setVisible(visible); }
+    void SetEnabled(bool enabled) override { FView.setEnabled(enabled); }
+    TRichDocument& Document() override { return FView.Document(); }
+    const TRVStyle& Style() const override { return FView.Style(); }
+    void Clear() override { FView.Clear(); }
+    void Format() override { FView.Format(); }
+    void ScrollToTop() override { FView.ScrollToTop(); }
+    void SetCaretToStart() override { FView.SetCaretToStart(); }
+    void SetCaretToEnd() override { FView.SetCaretToEnd(); }
+    bool SearchText(const std::string& text, int options) override { return FView.SearchText(text, options); }
+
+private:
+    TRichView& FView;
+};
+
+class TQtSourceTree : public ISourceTreeView {
+public:
+    explicit TQtSourceTree(TQtExamTree& tree) : FTree(tree) {}
+    void SetVisible(bool visible) override { FTree.TreeWidget().setVisible(visible); }
+    void SetEnabled(bool enabled) override { FTree.TreeWidget().setEnabled(enabled); }
+    IExamTree& Nodes() override { return FTree; }
+    void Clear() override { FTree.Clear(); }
+    bool CanFocus() const override {
+        const QTreeWidget& tree = FTree.TreeWidget();
+        return tree.isVisible() && tree.isEnabled();
+    }
+    void SetFocus() override { FTree.TreeWidget().setFocus(); }
+    void SetOnSelectionChange(std::function<void(IExamTree::TNode)> handler) override {
+        FTree.SetOnSelectionChange(std::move(handler));
+    }
+
+private:
+    TQtExamTree& FTree;
+};
+
+// The progress window as the controller holds it: freed, the window goes.
+class TQtProgressWindow : public IProgressWindow {
+public:
+    TQtProgressWindow(QWidget* owner, TProgressBarForm*& current, TStatusForwarder& forwarder)
+        : FForm(std::make_unique<TProgressBarForm>(owner)), FCurrent(current), FForwarder(forwarder),
+          FMaximum(FForm->ProgressBar()->maximum()) {
+        FCurrent = FForm.get();
+        FForm->show();
+    }
+    ~TQtProgressWindow() override { FCurrent = nullptr; }
+    int Maximum() const override { return FMaximum; }
+    // The forwarder maps position of FMaximum onto the bar's 0 to 100, which is the same value.
+    void PostPosition(int position) override { FForwarder.PostProgress(position, FMaximum); }
+
+private:
+    std::unique_ptr<TProgressBarForm> FForm;
+    TProgressBarForm*& FCurrent;
+    TStatusForwarder& FForwarder;
+    const int FMaximum; // read here: PostPosition runs on the worker thread
+};
+
+} // namespace
+
+// What the controller sees of the window as a whole.
+class TMainForm::TWindowAdapter : public ISourceFileWindow, public IStatusBar, public IRecentFiles {
+public:
+    explicit TWindowAdapter(TMainForm& form)
+        : FForm(form), ExamTree(*form.FExamTree), RichView(*form.FUi->RichView),
+          OriginalTextRichView(*form.FUi->OriginalTextRichView),
+          VerticalSplitter(*form.FUi->VerticalSplitter), RightPanel(*form.FUi->RightPanel) {}
+
+    std::unique_ptr<IProgressWindow> CreateProgressWindow() override {
+        return std::make_unique<TQtProgressWindow>(&FForm, FForm.FProgressForm, *FForm.FStatusForwarder);
+    }
+    void SetBusyCursor(bool busy) override {
+        if (busy && !QApplication::overrideCursor())
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!busy)
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+    }
+    void SetTitle(const std::string& title) override { FForm.setWindowTitle(FromAnsi(title)); }
+    void ShowError(const std::string& text) override { ::ShowError(&FForm, text); }
+
+    void SetText(const std::string& text) override {
+        FForm.FStatusForwarder->Flush(); // a text still on its way must not come after this one
+        FForm.ShowStatus(FromAnsi(text));
+    }
+    void PostText(const std::string& text) override { FForm.FStatusForwarder->PostStatus(text); }
+
+    void AddItem(const fs::path& file) override { FForm.FMRUList->AddItem(file); }
+
+    TMainForm& FForm;
+    TQtSourceTree ExamTree;
+    TQtRichTextView RichView;
+    TQtRichTextView OriginalTextRichView;
+    TQtViewControl VerticalSplitter;
+    TQtViewControl RightPanel;
+};
+
+TMainFormOptions TMainFormOptions::FromCommandLine(const QStringList& arguments) {
+    TMainFormOptions options;
+    options.ProgramFolder = ::ProgramFolder();
+    options.ConfigFolder = ::ConfigFolder();
+    options.Arguments = arguments;
+    return options;
+}
+
+TMainForm::TMainForm(TMainFormOptions options)
+    : FOptions(std::move(options)), FUi(std::make_unique<Ui::MainForm>()) {
+    FUi->setupUi(this);
+    // The designed client area is 691 x 511 below the menu bar.
+    resize(691, 511 + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    AfterConstruction();
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy();
+}
+
+void TMainForm::FormCreate() {
+    LayoutReady = false;
+    FPdfToHtmlPresent = FileExists(FOptions.ProgramFolder / PdfToHtmlName);
+
+    // Nothing is loaded yet: only the workspace colour shows.
+    QPalette workspace = FUi->ClientArea->palette();
+    workspace.setColor(QPalette::Window, workspace.color(QPalette::Dark));
+    FUi->ClientArea->setPalette(workspace);
+    FUi->ClientArea->setAutoFillBackground(true);
+    FUi->VerticalSplitter->hide();
+    FUi->ExamTree->hide();
+    FUi->RightPanel->hide();
+    FUi->VerticalSplitter->setStretchFactor(0, 0);
+    FUi->VerticalSplitter->setStretchFactor(1, 1);
+    FUi->VerticalSplitter->setSizes({200, 691 - 200 - 3});
+    FUi->HorizontalSplitter->setStretchFactor(0, 1);
+    FUi->HorizontalSplitter->setStretchFactor(1, 0);
+
+    FStatusPanel = new QLabel(this);
+    FStatusPanel->setObjectName("StatusPanel");
+    FStatusPanel->setMinimumWidth(200);
+    FUi->StatusBar->addWidget(FStatusPanel);
+    FUi->StatusBar->setSizeGripEnabled(true);
+
+    FUi->RichView->SetStyle(FRVStyle);
+    FUi->OriginalTextRichView->SetStyle(FRVStyle);
+    FRichEditPopUpMenu = new QMenu(this);
+    FRichEditPopUpMenu->setObjectName("RichEditPopUpMenu");
+    FRichEditPopUpMenu->addAction(FUi->aEditCopy);
+    FRichEditPopUpMenu->addAction(FUi->aEditSelectAll);
+    FRichEditPopUpMenu->addSeparator();
+    FRichEditPopUpMenu->addAction(FUi->aEditFind);
+    FUi->RichView->SetPopupMenu(FRichEditPopUpMenu);
+    FUi->OriginalTextRichView->SetPopupMenu(FRichEditPopUpMenu);
+
+    FFindDialog = new TFindDialog(this);
+    FFindDialog->setObjectName("FindDialog");
+    connect(FFindDialog, &TFindDialog::FindRequested, this, [this] { FindDialogFind(); });
+
+    FLocalization = std::make_unique<TFormatterLocalizationStore>(FOptions.ConfigFolder / SettingsFileName);
+    FormatterLocalization = FLocalization.get();
+
+    FSettings = std::make_unique<TFormatterSettings>();
+    try {
+        FSettings->LoadFromFile(FOptions.ConfigFolder / SettingsFileName);
+    } catch (const std::exception&) {
+        // An unreadable settings file leaves the defaults; the program still works.
+    }
+
+    FMRUList = std::make_unique<TMRUFileList>();
+    FMRUList->AttachToMenu(FUi->miFile, FUi->aFileExit);
+    FMRUList->SetFileName(FOptions.ConfigFolder / "mru.ini");
+    FMRUList->SetIgnoreClicks([this] { return FSourceFile && FSourceFile->Busy(); });
+    FMRUList->SetOnClick([this](const fs::path& file) { MRUFileClick(file); });
+
+    FMessageTarget = std::make_unique<TQtMessageTarget>(*this);
+    FStatusForwarder = new TStatusForwarder(this);
+    connect(FStatusForwarder, &TStatusForwarder::Progress, this,
+            [this](int percent) { ShowProgress(percent); });
+    connect(FStatusForwarder, &TStatusForwarder::Status, this,
+            [this](const QString& text) { ShowStatus(text); });
+    FExamTree = new TQtExamTree(*FUi->ExamTree, this);
+    FAdapter = std::make_unique<TWindowAdapter>(*this);
+
+    FSourceFile = std::make_unique<TSourceFile>();
+    FSourceFile->RichView = &FAdapter->RichView;
+    FSourceFile->OriginalTextRichView = &FAdapter->OriginalTextRichView;
+    FSourceFile->SetTreeView(FAdapter->ExamTree);
+    FSourceFile->StatusBar = FAdapter.get();
+    FSourceFile->VerticalSplitter = &FAdapter->VerticalSplitter;
+    FSourceFile->RightPanel = &FAdapter->RightPanel;
+    FSourceFile->Settings = FSettings.get();
+    FSourceFile->MRUList = FAdapter.get();
+    FSourceFile->WindowHandle = FMessageTarget.get();
+    FSourceFile->Window = FAdapter.get();
+    FSourceFile->PDFToHTMLPath = FOptions.ProgramFolder / PdfToHtmlName;
+
+    ConnectActions();
+    connect(FUi->HorizontalSplitter, &QSplitter::splitterMoved, this, [this] { HorizontalSplitterMoved(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
+    for (TRichView* view : {FUi->RichView, FUi->OriginalTextRichView})
+        connect(view, &QTextEdit::selectionChanged, this, [this] { UpdateActions(); });
+    for (QMenu* menu : {FUi->miFile, FUi->miEdit, FUi->miTools, FUi->miHelp, FRichEditPopUpMenu})
+        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+    UpdateActions();
+}
+
+void TMainForm::ConnectActions() {
+    // Ctrl+F4 is Close's second shortcut: it works, but the menu shows none.
+    FUi->aFileClose->setShortcuts({QKeySequence(), QKeySequence(Qt::CTRL | Qt::Key_F4)});
+    const std::pair<QAction*, void (TMainForm::*)()> handlers[] = {
+        {FUi->aFileImport, &TMainForm::aFileImportExecute},
+        {FUi->aFileSaveAs, &TMainForm::aFileSaveAsExecute},
+        {FUi->aFileClose, &TMainForm::aFileCloseExecute},
+        {FUi->aFileRefresh, &TMainForm::aFileRefreshExecute},
+        {FUi->aFileSettings, &TMainForm::aFileSettingsExecute},
+        {FUi->aFileExit, &TMainForm::aFileExitExecute},
+        {FUi->aEditCopy, &TMainForm::aEditCopyExecute},
+        {FUi->aEditSelectAll, &TMainForm::aEditSelectAllExecute},
+        {FUi->aEditFind, &TMainForm::aEditFindExecute},
+        {FUi->aFindNext, &TMainForm::aFindNextExecute},
+        {FUi->aToolsExtractImages, &TMainForm::aToolsExtractImagesExecute},
+        {FUi->aHelpTutorial, &TMainForm::aHelpTutorialExecute},
+        {FUi->aHelpAbout, &TMainForm::aHelpAboutExecute},
+    };
+    for (const auto& [action, handler] : handlers) {
+        // The window's shortcuts work wherever the focus is inside it.
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, handler] {
+            (this->*handler)();
+            UpdateActions();
+        });
+    }
+}
+
+void TMainForm::FormActivate() {
+    if (FActivated)
+        return;
+    FActivated = true;
+    if (!FPdfToHtmlPresent)
+        ::ShowError(this, ReplaceAll(LocalizedText("MSG_PDF_NOT_SUPPORTED"), "pdftohtml.exe", PdfToHtmlName));
+    if (!FOptions.Arguments.isEmpty())
+        ImportFile(NormalizeFileName(QFile::encodeName(FOptions.Arguments.first()).toStdString()));
+    FSourceFile->UpdateTitle();
+    const int available = AvailableTextHeight();
+    FSourceTextRatio = available == 0 ? 0.3 : static_cast<double>(SourceTextHeight()) / available;
+    ApplyLayout();
+    LayoutReady = true;
+    UpdateActions();
+}
+
+void TMainForm::FormDestroy() {
+    if (!FSourceFile)
+        return;
+    // A worker may be waiting for this thread to fill the tree: let it finish first.
+    while (FSourceFile->Busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    try {
+        FSettings->SaveToFile(FOptions.ConfigFolder / SettingsFileName);
+    } catch (const std::exception&) {
+        // The program is ending; there is no one left to tell.
+    }
+    FSourceFile.reset(); // removes the work folder
+    FSettings.reset();
+    FormatterLocalization = nullptr;
+    FLocalization.reset();
+    FMRUList.reset(); // writes mru.ini, last
+}
+
+void TMainForm::ImportFile(const fs::path& fileName) {
+    if (!fileName.empty() && !FileExists(fileName)) {
+        ::ShowError(this, FormatWithFileName(LocalizedText("FILE_NOT_FOUND"), fileName));
+        return;
+    }
+    if (FSourceFile->Opened() && !CloseFile(true))
+        return;
+    fs::path file = fileName;
+    if (file.empty()) {
+        TFileDialogRequest request;
+        request.Title = LocalizedText("OPENDIALOG_TITLE");
+        if (FPdfToHtmlPresent)
+            request.Filter = LocalizedText("ALL_TYPES_TITLE") + " (*.txt;*.pdf)|*.txt;*.pdf|" +
+                             LocalizedText("PDF_FILE_TITLE") + " (*.pdf)|*.pdf|" +
+                             LocalizedText("TXT_FILE_TITLE") + " (*.txt)|*.txt";
+        else
+            request.Filter = LocalizedText("TXT_FILE_TITLE") + " (*.txt)|*.txt";
+        file = DialogService().GetOpenFileName(this, request);
+        if (file.empty())
+            return;
+    }
+    if (FileExists(file))
+        FSourceFile->Open(file);
+    else
+        ::ShowError(this, FormatWithFileName(LocalizedText("FILE_NOT_FOUND"), file));
+    UpdateActions();
+}
+
+bool TMainForm::CloseFile(bool askToSave) {
+    if (!FSourceFile->Opened())
+        return true;
+    if (askToSave && FSourceFile->Modified()) {
+        const int answer = AskYesNoCancel(this, LocalizedText("MSG_SAVE_CHANGES"));
+        if (answer == IDYES) {
+            if (!SaveFileAs())
+                return false;
+            // The questions go only after the save has finished.
+            UpdateActions();
+            while (FSourceFile->Busy())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            // A save that failed (or a name that saves nothing) keeps the questions unsaved:
+            // closing now would throw them away.
+            if (FSourceFile->Modified())
+                return false;
+        } else if (answer != IDNO) {
+            return false;
+        }
+    }
+    FSourceFile->Close();
+    UpdateActions();
+    return true;
+}
+
+bool TMainForm::SaveFileAs() {
+    TFileDialogRequest request;
+    request.DefaultExt = "rtf";
+    request.Filter = LocalizedText("RTF_FILE_TITLE") + " (*.rtf)|*.rtf|" + LocalizedText("TXT_FILE_TITLE") +
+                     " (*.txt)|*.txt";
+    request.FilterIndex = 1;
+    request.InitialFileName = FSourceFile->GetBaseName() + "_formatted";
+    request.InitialFolder = FSourceFile->FileName().parent_path();
+    const fs::path file = DialogService().GetSaveFileName(this, request);
+    if (file.empty())
+        return false;
+    FSourceFile->SaveAs(file);
+    UpdateActions();
+    return true;
+}
+
+void TMainForm::DoFind() {
+    const std::string text = FFindDialog->FindTextAnsi();
+    if (text.empty())
+        return;
+    const int options = FFindDialog->Options();
+    if (FUi->RichView->SearchText(text, options))
+        return;
+    if (FSourceFile->FindNext(text, options))
+        return;
+    // Without a closing quotation mark, as the program has always said it.
+    ShowInformation(this, "Cannot find \"" + text + ".");
+}
+
+void TMainForm::FindDialogFind() {
+    if (LoadedAndIdle())
+        DoFind();
+}
+
+int TMainForm::AvailableTextHeight() const {
+    // A hidden panel has not been laid out: it will fill the client area when it shows.
+    const int panelHeight =
+        FUi->RightPanel->isVisible() ? FUi->RightPanel->height() : FUi->ClientArea->height();
+    return panelHeight - FUi->HorizontalSplitter->handleWidth();
+}
+
+int TMainForm::SourceTextHeight() const {
+    return FUi->RightPanel->isVisible() ? FUi->OriginalTextRichView->height() : FSourceTextHeight;
+}
+
+void TMainForm::ApplyLayout() {
+    const int available = AvailableTextHeight();
+    const int source = static_cast<int>(std::nearbyint(available * FSourceTextRatio)); // halves to even
+    FSourceTextHeight = source;
+    FUi->HorizontalSplitter->setSizes({available - source, source});
+}
+
+void TMainForm::FormResize() {
+    if (LayoutReady)
+        ApplyLayout();
+}
+
+void TMainForm::HorizontalSplitterMoved() {
+    const int available = AvailableTextHeight();
+    if (available != 0) {
+        FSourceTextHeight = FUi->OriginalTextRichView->height();
+        FSourceTextRatio = static_cast<double>(FSourceTextHeight) / available;
+    }
+}
+
+void TMainForm::MRUFileClick(const fs::path& file) {
+    if (FSourceFile->Busy())
+        return;
+    ImportFile(file);
+    UpdateActions();
+}
+
+void TMainForm::ShowProgress(int percent) {
+    if (FProgressForm)
+        FProgressForm->SetPosition(percent);
+}
+
+void TMainForm::ShowStatus(const QString& text) {
+    FStatusPanel->setText(text);
+    FStatusPanel->repaint();
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (auto* message = TWorkerMessageEvent::From(event)) {
+        // What the workers said last belongs before their end.
+        FStatusForwarder->Flush();
+        if (message->MessageId() == WM_EXAM_TASK_DONE)
+            FSourceFile->ExamTaskDone(message->WParam());
+        else if (message->MessageId() == WM_PDF_IMPORT_DONE)
+            FSourceFile->PDFImportDone(message->WParam());
+        UpdateActions();
+        return true;
+    }
+    if (event->type() == QEvent::WindowActivate && !FActivated)
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+    return TFormatterUIStateMainForm::event(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    TFormatterUIStateMainForm::showEvent(event);
+    // Not every platform activates a window that shows (the offscreen one in the tests).
+    if (!FActivated)
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (FSourceFile->Busy() || !CloseFile(true))
+        event->ignore();
+    else
+        event->accept();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    TFormatterUIStateMainForm::resizeEvent(event);
+    FormResize();
+}
+
+QAction* TMainForm::Action(const char* name) const {
+    return findChild<QAction*>(name);
+}
+
+QMenu* TMainForm::Menu(const char* name) const {
+    return findChild<QMenu*>(name);
+}
+
+TRichView* TMainForm::RichView() const {
+    return FUi->RichView;
+}
+
+TRichView* TMainForm::OriginalTextRichView() const {
+    return FUi->OriginalTextRichView;
+}
+
+// Commands.
+
+void TMainForm::aFileImportExecute() {
+    ImportFile({});
+}
+
+void TMainForm::aFileSaveAsExecute() {
+    SaveFileAs();
+}
+
+void TMainForm::aFileCloseExecute() {
+    CloseFile(true);
+}
+
+void TMainForm::aFileRefreshExecute() {
+    FSourceFile->Refresh();
+}
+
+void TMainForm::aFileSettingsExecute() {
+    // The settings dialog is not part of this window yet; the command stays in the menu.
+}
+
+void TMainForm::aFileExitExecute() {
+    close();
+}
+
+void TMainForm::aEditCopyExecute() {
+    if (TRichView* view = FocusedView())
+        view->CopySelection();
+}
+
+void TMainForm::aEditSelectAllExecute() {
+    if (TRichView* view = FocusedView()) {
+        view->selectAll();
+        view->viewport()->update();
+    }
+}
+
+void TMainForm::aEditFindExecute() {
+    FFindDialog->show();
+    FFindDialog->raise();
+    FFindDialog->activateWindow();
+}
+
+void TMainForm::aFindNextExecute() {
+    if (!FFindDialog->FindText().isEmpty())
+        DoFind();
+    else
+        aEditFindExecute();
+}
+
+void TMainForm::aToolsExtractImagesExecute() {
+    if (FindPdfImages(FOptions.ProgramFolder).empty()) {
+        ::ShowError(
+            this, "The file \"pdfimages\" was not found. This file is required to extract images from PDF.");
+        return;
+    }
+    // The image extraction dialog is not part of this window yet.
+}
+
+void TMainForm::aHelpTutorialExecute() {
+    if (!ShellOpen((FOptions.ProgramFolder / "tutorial.html").string()))
+        ::ShowError(this, LocalizedText("BROWSER_ERROR"));
+}
+
+void TMainForm::aHelpAboutExecute() {
+    TAboutForm about(this);
+    about.exec();
+}
+
+// Enabling.
+
+bool TMainForm::LoadedAndIdle() const {
+    return FSourceFile && FSourceFile->Opened() && !FSourceFile->Busy();
+}
+
+TRichView* TMainForm::FocusedView() const {
+    if (FUi->RichView->hasFocus())
+        return FUi->RichView;
+    if (FUi->OriginalTextRichView->hasFocus())
+        return FUi->OriginalTextRichView;
+    return nullptr;
+}
+
+void TMainForm::UpdateActions() {
+    if (!FSourceFile)
+        return;
+    aFileImportUpdate();
+    aFileSaveAsUpdate();
+    aFileCloseUpdate();
+    aFileRefreshUpdate();
+    aFileSettingsUpdate();
+    aFileExitUpdate();
+    aEditCopyUpdate();
+    aEditSelectAllUpdate();
+    aEditFindUpdate();
+    aFindNextUpdate();
+    aHelpAboutUpdate();
+}
+
+void TMainForm::aFileImportUpdate() {
+    FUi->aFileImport->setEnabled(!FSourceFile->Busy());
+}
+
+void TMainForm::aFileSaveAsUpdate() {
+    FUi->aFileSaveAs->setEnabled(LoadedAndIdle());
+}
+
+void TMainForm::aFileCloseUpdate() {
+    FUi->aFileClose->setEnabled(LoadedAndIdle());
+}
+
+void TMainForm::aFileRefreshUpdate() {
+    FUi->aFileRefresh->setEnabled(LoadedAndIdle());
+}
+
+void TMainForm::aFileSettingsUpdate() {
+    FUi->aFileSettings->setEnabled(!FSourceFile->Busy());
+}
+
+void TMainForm::aFileExitUpdate() {
+    FUi->aFileExit->setEnabled(!FSourceFile->Busy());
+}
+
+void TMainForm::aEditCopyUpdate() {
+    const TRichView* view = FocusedView();
+    FUi->aEditCopy->setEnabled(view && view->isVisible() && view->HasSelection() && !FSourceFile->Busy());
+}
+
+void TMainForm::aEditSelectAllUpdate() {
+    FUi->aEditSelectAll->setEnabled(FocusedView() && LoadedAndIdle());
+}
+
+void TMainForm::aEditFindUpdate() {
+    FUi->aEditFind->setEnabled(LoadedAndIdle());
+}
+
+void TMainForm::aFindNextUpdate() {
+    FUi->aFindNext->setEnabled(LoadedAndIdle());
+}
+
+void TMainForm::aHelpAboutUpdate() {
+    FUi->aHelpAbout->setEnabled(!FSourceFile->Busy());
+}

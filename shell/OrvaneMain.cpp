@@ -1,0 +1,15 @@
+// The desktop program: the application object, the main window, and the message loop until
+// that window closes.
+#include "shell/MainFormUnit.h"
+#include "shell/QtDialogService.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Orvane");
+    InstallQtShellOpenHandler();
+    TMainForm mainForm(TMainFormOptions::FromCommandLine(QApplication::arguments().mid(1)));
+    mainForm.show();
+    return QApplication::exec();
+}
