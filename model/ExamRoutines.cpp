@@ -40,6 +40,39 @@ std::string ToLowerAscii(std::string s) {
     return s;
 }
 
+// Whether a line holds a line break of its own. Without one, the whole text of a list split
+// again gives the same lines, and the split can be saved.
+bool HoldsLineBreak(const std::string& line) {
+    for (char c : line)
+        if (c == '\r' || c == '\n')
+            return true;
+    return false;
+}
+
+bool HoldsLineBreak(const TStrings& lines) {
+    for (const std::string& line : lines)
+        if (HoldsLineBreak(line))
+            return true;
+    return false;
+}
+
+// lines becomes the lines of the whole text of text.
+void SetWholeText(TStrings& lines, TStrings&& text) {
+    if (HoldsLineBreak(text))
+        lines = SplitLines(LinesText(text));
+    else
+        lines = std::move(text);
+}
+
+// Replaces every match of the pattern set on regExpr in the whole text of lines and puts the
+// result back. The replacement is shorter than any match, so a text of the same size had none.
+void ReplaceInWholeText(TStrings& lines, TRegExpr& regExpr, const std::string& replacement) {
+    const std::string text = LinesText(lines);
+    const std::string result = regExpr.Replace(text, replacement);
+    if (result.size() != text.size() || HoldsLineBreak(lines))
+        lines = SplitLines(result);
+}
+
 // Switches multi-line mode on for a scope and off again, however the scope is left.
 class TMultiLineScope {
 public:
@@ -74,9 +107,7 @@ template <class TTest> void RemoveLines(TStrings& lines, TTest passes) {
             output.push_back(line);
         }
     }
-    // The whole text of the output, put back: splitting it again gives the same lines, since
-    // none of them holds a line break.
-    lines = SplitLines(LinesText(output));
+    SetWholeText(lines, std::move(output));
 }
 
 // Decodes one well-formed UTF-8 sequence at text[i]; false when the bytes there are not one.
@@ -233,10 +264,21 @@ void TExamRoutines::MarkQuestionNumbers(TRegExpr& regExpr, const std::string& pa
             marked = true;
         }
     }
-    // Each marker becomes a line of its own. Without a match no line holds a line break, and
-    // splitting the whole text again would give the same lines.
-    if (marked)
-        lines = SplitLines(LinesText(lines));
+    if (!marked && !HoldsLineBreak(lines))
+        return;
+    // Each marker becomes a line of its own. Splitting the whole text again splits only the
+    // lines that hold a line break, each on its own: every line ends in CR LF there.
+    TStrings result;
+    result.reserve(lines.size() + lines.size() / 8);
+    for (std::string& line : lines) {
+        if (!HoldsLineBreak(line)) {
+            result.push_back(std::move(line));
+        } else {
+            for (std::string& piece : SplitLines(line + "\r\n"))
+                result.push_back(std::move(piece));
+        }
+    }
+    lines = std::move(result);
 }
 
 int TExamRoutines::GetMaxLineLength(TRegExpr& regExpr, const TStrings& lines) {
@@ -254,6 +296,8 @@ int TExamRoutines::GetMaxLineLength(TRegExpr& regExpr, const TStrings& lines) {
 void TExamRoutines::Preprocess(TStrings& lines, const TFormatterSettings& settings) {
     TPreprocessor preprocessor;
     preprocessor.LoadFromStrings(settings.ReplaceItems);
+    if (preprocessor.Items.empty() && !HoldsLineBreak(lines))
+        return; // nothing to replace, and the text split again would give the same lines
     lines = SplitLines(preprocessor.Apply(LinesText(lines)));
 }
 
@@ -327,12 +371,12 @@ bool IsRunningTitle(const std::string& line, const TStrings& titles) {
 
 void TExamRoutines::RemoveBlankLines(TStrings& lines, TRegExpr& regExpr) {
     regExpr.SetExpression(TwoOrMoreLineBreaks);
-    lines = SplitLines(regExpr.Replace(LinesText(lines), "\r\n"));
+    ReplaceInWholeText(lines, regExpr, "\r\n");
 }
 
 void TExamRoutines::CollapseBlankLines(TStrings& lines, TRegExpr& regExpr) {
     regExpr.SetExpression(ThreeOrMoreLineBreaks);
-    lines = SplitLines(regExpr.Replace(LinesText(lines), "\r\n\r\n"));
+    ReplaceInWholeText(lines, regExpr, "\r\n\r\n");
 }
 
 void TExamRoutines::SmartRemoveLineBreaks(TStrings& lines, TRegExpr& regExpr, bool isChoice,
@@ -352,7 +396,7 @@ void TExamRoutines::SmartRemoveLineBreaks(TStrings& lines, TRegExpr& regExpr, bo
             paragraph.clear();
         }
     }
-    lines = SplitLines(LinesText(output));
+    SetWholeText(lines, std::move(output));
 }
 
 bool TExamRoutines::CanJoinLines(TRegExpr& regExpr, int maxLineLength, bool isChoice, const std::string& next,

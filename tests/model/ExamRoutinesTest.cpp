@@ -89,6 +89,8 @@ TEST_F(ExamRoutinesTest, QuestionNumbersBecomeMarkerLines) {
         {{"Question 1234"}, {"", Marker, "4"}},
         {{"intro", "question 1 a question 2 b", "text"}, {"intro", "", Marker, " a ", Marker, " b", "text"}},
         {{"no number", ""}, {"no number", ""}},
+        // The whole text is set again even without a match: a line break inside a line splits it.
+        {{"a\r\nb", "c\rd", ""}, {"a", "b", "c", "d", ""}},
     };
     for (auto& c : cases) {
         TExamRoutines::MarkQuestionNumbers(RegExpr, "Question \\d{1,3}", c.In);
@@ -161,6 +163,9 @@ TEST_F(ExamRoutinesTest, RemovedLinesTakeTheirBlankLinesAlong) {
     TStrings lines = {"a", ""};
     TExamRoutines::RemoveMatchingLines(lines, "nothing", RegExpr);
     EXPECT_EQ(lines, TStrings{"a"});
+    lines = {"a\r\nb", "", "c"};
+    TExamRoutines::RemoveMatchingLines(lines, "nothing", RegExpr);
+    EXPECT_EQ(lines, (TStrings{"a", "b", "", "c"}));
 }
 
 TEST_F(ExamRoutinesTest, PageNumbersFallBackToTheBuiltInPattern) {
@@ -190,6 +195,9 @@ TEST_F(ExamRoutinesTest, BlankLinesAreRemovedOrCollapsed) {
     TExamRoutines::CollapseBlankLines(lines, RegExpr);
     EXPECT_EQ(lines, (TStrings{"a", "", "b", "", "c"}));
     TExamRoutines::RemoveBlankLines(lines, RegExpr);
+    EXPECT_EQ(lines, (TStrings{"a", "b", "c"}));
+    lines = {"a\nb", "c"}; // nothing to collapse, but the whole text is set again
+    TExamRoutines::CollapseBlankLines(lines, RegExpr);
     EXPECT_EQ(lines, (TStrings{"a", "b", "c"}));
 }
 
