@@ -25,6 +25,34 @@ private:
     bool FSaved;
 };
 
+bool HoldsLineBreak(const TStrings& lines) {
+    for (const std::string& line : lines)
+        for (char c : line)
+            if (c == '\r' || c == '\n')
+                return true;
+    return false;
+}
+
+// Sets lines to the lines of their trimmed whole text. Without a line break inside a line
+// that is the lines from the first to the last that is not blank, the first trimmed at its
+// start and the last at its end, and the text need not be joined and split again.
+void TrimWholeText(TStrings& lines) {
+    if (HoldsLineBreak(lines)) {
+        lines = SplitLines(Trim(LinesText(lines)));
+        return;
+    }
+    while (!lines.empty() && IsBlank(lines.back()))
+        lines.pop_back();
+    std::size_t first = 0;
+    while (first < lines.size() && IsBlank(lines[first]))
+        ++first;
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+    if (lines.empty())
+        return;
+    lines.front() = TrimLeft(lines.front());
+    lines.back() = TrimRight(lines.back());
+}
+
 } // namespace
 
 std::filesystem::path PictureFile(const std::string& src) {
@@ -41,7 +69,8 @@ TTextArea::TTextArea(const TFormatterSettings& settings, TRegExpr& regExpr, int 
 TTextArea::~TTextArea() = default;
 
 void TTextArea::RunConstruction(TStrings& source) {
-    FSourceText = SplitLines(Trim(LinesText(source)));
+    FSourceText = source;
+    TrimWholeText(FSourceText);
     CleanSource(source);
     LoadText(source);
     Normalize();
@@ -96,7 +125,7 @@ void TTextArea::Normalize() {
         TExamRoutines::CollapseBlankLines(FLines, RegExpr());
     if (settings.SmartLineBreakRemove)
         TExamRoutines::SmartRemoveLineBreaks(FLines, RegExpr(), IsChoice(), MaxLineLength());
-    FLines = SplitLines(Trim(LinesText(FLines)));
+    TrimWholeText(FLines);
 }
 
 void TTextArea::Render(TRegExpr& regExpr, TRichDocument& document, bool boldPrefix) {

@@ -95,6 +95,8 @@ TEST_F(TextAreaTest, NormalizeTrimsLinesAndCollapsesBlankRuns) {
         {true, {"  word  ", "next  "}, {"word", "next"}},
         {true, {"", " ", "a", "", "", "", "b", "", ""}, {"a", "", "b"}},
         {true, {"", "  ", "\t"}, {}},
+        {false, {" \t", "  one  ", " ", "two  ", "", "\x01"}, {"one  ", "", "two"}},
+        {true, {"x\r\n y", "", "z"}, {"x", "y", "", "z"}},
     };
     for (const auto& c : cases) {
         Settings.RemoveLeadingSpaces = c.RemoveLeadingSpaces;
