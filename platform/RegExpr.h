@@ -9,7 +9,7 @@
 // MatchPos(n) is 0 and MatchLen(n) is 0 when group n did not take part (or does not exist).
 #include <cstddef>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -77,9 +77,9 @@ private:
     bool FModI = false, FModM = false, FModS = true, FModG = true;
     std::string FExpression;
     std::string FInput;
-    std::map<std::string, std::unique_ptr<Compiled>> FCache; // key: modifiers + pattern
-    Compiled* FCurrent = nullptr;                            // the last one matched with
-    void* FMatchData = nullptr;                              // pcre2_match_data_8
+    std::unordered_map<std::string, std::unique_ptr<Compiled>> FCache; // key: modifiers + pattern
+    Compiled* FCurrent = nullptr;                                      // the last one matched with
+    void* FMatchData = nullptr;                                        // pcre2_match_data_8
     bool FMatched = false;
     int FMatchCount = 0; // pairs of the match data that the last match set
     std::string FKey;    // reused for cache look-ups, so that they do not allocate
