@@ -36,8 +36,9 @@ TExtractImages::TExtractImages(QWidget* owner)
 
 TExtractImages::~TExtractImages() = default;
 
-void TExtractImages::Execute(QWidget* mainWindow) {
+void TExtractImages::Execute(QWidget* mainWindow, const fs::path& toolFolder) {
     TExtractImages form;
+    form.ToolFolder = toolFolder;
     if (mainWindow) {
         form.adjustSize();
         CenterOverOwner(form, mainWindow);

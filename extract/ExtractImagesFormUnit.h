@@ -22,8 +22,9 @@ public:
     ~TExtractImages() override;
 
     // What the Tools command does once it has found pdfimages: the dialog without owner,
-    // centred over the main window, shown modally and freed.
-    static void Execute(QWidget* mainWindow);
+    // centred over the main window, shown modally and freed. toolFolder is where the worker
+    // looks for pdfimages first and for brasko.
+    static void Execute(QWidget* mainWindow, const std::filesystem::path& toolFolder);
 
     bool Running() const { return FRunning; }
     // Where the worker looks for pdfimages first and for brasko: the program folder unless set.

@@ -1,11 +1,13 @@
 #include "shell/MainFormUnit.h"
 
+#include "extract/ExtractImagesFormUnit.h"
 #include "extract/PDFImageExtractor.h"
 #include "import/SourceFile.h"
 #include "model/TextArea.h"
 #include "platform/MessageTarget.h"
 #include "platform/ProgramPaths.h"
 #include "settings/FormatterSettings.h"
+#include "settings/SettingsFormUnit.h"
 #include "shell/AboutFormUnit.h"
 #include "shell/FindDialog.h"
 #include "shell/FormatterLocalizationStore.h"
@@ -541,7 +543,10 @@ void TMainForm::aFileRefreshExecute() {
 }
 
 void TMainForm::aFileSettingsExecute() {
-    // The settings dialog is not part of this window yet; the command stays in the menu.
+    // The options reach orvane.ini when the window goes, not here.
+    bool changed = false;
+    if (TSettingsForm::Execute(this, *FSettings, changed) && changed && FSourceFile->Opened())
+        FSourceFile->Refresh(); // unsaved questions go without a question: the user asked for it
 }
 
 void TMainForm::aFileExitExecute() {
@@ -579,7 +584,7 @@ void TMainForm::aToolsExtractImagesExecute() {
             this, "The file \"pdfimages\" was not found. This file is required to extract images from PDF.");
         return;
     }
-    // The image extraction dialog is not part of this window yet.
+    TExtractImages::Execute(this, FOptions.ProgramFolder);
 }
 
 void TMainForm::aHelpTutorialExecute() {

@@ -1,0 +1,566 @@
+// The main window driven as a user would, on the offscreen platform: every message box and
+// file dialog goes through the scripted dialog service, the workers are the real ones, PDF
+// files go through our pdftohtml.
+#include "QtTestSupport.h"
+
+#include "import/SourceFile.h"
+#include "model/Exam.h"
+#include "platform/IniFile.h"
+#include "platform/Lines.h"
+#include "settings/FormatterSettings.h"
+#include "shell/FindDialog.h"
+#include "shell/MainFormUnit.h"
+#include "shell/MessageDialog.h"
+#include "shell/QtExamTree.h"
+#include "shell/QtMRUFileList.h"
+#include "shell/QtRichView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const ExamText = "Sample exam\r\n"
+                             "Read every question carefully.\r\n"
+                             "\r\n"
+                             "QUESTION NO: 1\r\n"
+                             "Which command lists files?\r\n"
+                             "A. ls\r\n"
+                             "B. dir\r\n"
+                             "Answer: A\r\n"
+                             "\r\n"
+                             "QUESTION NO: 2\r\n"
+                             "A question about alpha without choices or answer.\r\n"
+                             "\r\n"
+                             "QUESTION NO: 3\r\n"
+                             "Which one is a shell like alpha?\r\n"
+                             "A. bash\r\n"
+                             "B. vim\r\n"
+                             "Answer: A\r\n";
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The work folder of PDF imports and the configuration live in this test's folder.
+        for (const char* name : {"temp", "TEMP", "TMPDIR"})
+            SetEnvironment(name, (FFolder.Path() / "temp").string());
+        fs::create_directories(FFolder.Path() / "temp");
+        fs::create_directories(FFolder.Path() / "config");
+        FExam = FFolder.Path() / "exam.txt";
+        WriteFile(FExam, ExamText);
+    }
+    void TearDown() override {
+        FForm.reset();
+        // The next test's folder is made under the original temporary folder, not in this one.
+        for (const auto& [name, value] : FSavedEnvironment)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+    }
+
+    // Sets a variable for this test only.
+    void SetEnvironment(const std::string& name, const std::string& value) {
+        if (!FSavedEnvironment.count(name)) {
+            const char* old = std::getenv(name.c_str());
+            FSavedEnvironment[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    TMainForm& Open(fs::path programFolder = ORVANE_BIN_DIR, QStringList arguments = {}) {
+        TMainFormOptions options;
+        options.ProgramFolder = std::move(programFolder);
+        options.ConfigFolder = FFolder.Path() / "config";
+        options.Arguments = std::move(arguments);
+        FForm = std::make_unique<TMainForm>(options);
+        FForm->show();
+        // The first activation runs once the window is up.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return *FForm;
+    }
+
+    // Imports and waits until the worker's end has been handled.
+    bool Import(const fs::path& file) {
+        FForm->ImportFile(file);
+        return WaitIdle();
+    }
+    bool WaitIdle() {
+        return WaitUntil([this] { return !FForm->SourceFile().Busy(); });
+    }
+
+    QTreeWidget& Tree() const { return *FForm->findChild<QTreeWidget*>("ExamTree"); }
+    QTreeWidgetItem* Question(int index) const { return Tree().topLevelItem(0)->child(index); }
+    TTextArea* Data(QTreeWidgetItem* item) const {
+        return reinterpret_cast<TTextArea*>(item->data(0, Qt::UserRole).value<quintptr>());
+    }
+    std::string ViewText(TRichView* view) const { return view->Document().PlainText(); }
+    std::vector<TScriptedDialogs::TCall> Messages() const {
+        std::vector<TScriptedDialogs::TCall> messages;
+        for (const auto& call : FDialogs.Calls)
+            if (call.Kind == "message")
+                messages.push_back(call);
+        return messages;
+    }
+
+    std::map<std::string, std::optional<std::string>> FSavedEnvironment;
+    TTestFolder FFolder;
+    TScriptedDialogs FDialogs;
+    fs::path FExam;
+    std::unique_ptr<TMainForm> FForm;
+};
+
+TEST_F(MainFormTest, ATextImportShowsTreeViewsTitleAndPattern) {
+    TMainForm& form = Open();
+    EXPECT_EQ(form.windowTitle(), "Orvane");
+    EXPECT_FALSE(Tree().isVisible());
+    ASSERT_TRUE(Import(FExam));
+
+    const TSourceFile& source = form.SourceFile();
+    EXPECT_TRUE(source.Opened());
+    EXPECT_TRUE(source.Modified());
+    EXPECT_EQ(form.ProgressForm(), nullptr);
+    ASSERT_EQ(Tree().topLevelItemCount(), 1);
+    QTreeWidgetItem* root = Tree().topLevelItem(0);
+    EXPECT_EQ(root->text(0), "Exam");
+    EXPECT_TRUE(root->isExpanded());
+    ASSERT_EQ(root->childCount(), 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(Question(k)->text(0), QString("Question %1").arg(k + 1));
+        // Only the question without choices and answer is drawn in red.
+        EXPECT_EQ(TQtExamTree::DrawnRed(Data(Question(k))), k == 1) << k;
+    }
+    EXPECT_EQ(Tree().currentItem(), root);
+    EXPECT_TRUE(Tree().isVisible());
+    EXPECT_TRUE(Tree().isEnabled());
+    EXPECT_NE(ViewText(form.RichView()).find("Sample exam"), std::string::npos);
+    EXPECT_NE(ViewText(form.OriginalTextRichView()).find("Read every question carefully."), std::string::npos);
+    EXPECT_EQ(form.windowTitle(), "Orvane - exam.txt");
+    ASSERT_NE(source.Exam(), nullptr);
+    EXPECT_FALSE(source.Exam()->QuestionNumberPattern().empty());
+    EXPECT_EQ(form.StatusPanel()->text().toStdString(), source.Exam()->QuestionNumberPattern());
+    ASSERT_EQ(form.MRUList().Items().size(), 1u);
+    EXPECT_EQ(form.MRUList().Items()[0], FExam);
+    EXPECT_TRUE(Messages().empty());
+
+    // Selecting a question shows it, and its source text below.
+    Tree().setCurrentItem(Question(2));
+    EXPECT_NE(ViewText(form.RichView()).find("Which one is a shell like alpha?"), std::string::npos);
+    EXPECT_NE(ViewText(form.OriginalTextRichView()).find("B. vim"), std::string::npos);
+    EXPECT_EQ(ViewText(form.OriginalTextRichView()).find("Sample exam"), std::string::npos);
+}
+
+TEST_F(MainFormTest, APdfWithACapitalExtensionIsConvertedAndShown) {
+    const fs::path pdf = FFolder.Path() / "PICTURES.PDF";
+    fs::copy_file(fs::path(ORVANE_FIXTURES) / "pdf" / "pictures.pdf", pdf);
+    TMainForm& form = Open();
+    ASSERT_TRUE(form.PdfToHtmlPresent());
+    ASSERT_TRUE(Import(pdf));
+
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(form.SourceFile().Opened());
+    EXPECT_EQ(form.windowTitle(), "Orvane - PICTURES.PDF");
+    ASSERT_EQ(Tree().topLevelItemCount(), 1);
+    ASSERT_EQ(Tree().topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(Question(1)->text(0), "Question 2");
+    EXPECT_EQ(Tree().currentItem(), Tree().topLevelItem(0));
+    EXPECT_NE(ViewText(form.RichView()).find("Sample Exam Guide"), std::string::npos);
+    // The tree is enabled by the time the views show after a PDF import, so it takes the focus.
+    EXPECT_EQ(form.focusWidget(), &Tree());
+    EXPECT_TRUE(fs::exists(FFolder.Path() / "temp" / "orvane_temp" / "PICTURES_plain.txt"));
+
+    // The first question holds the PDF's picture, shown from the work folder.
+    Tree().setCurrentItem(Question(0));
+    bool picture = false;
+    for (const TParagraph& paragraph : form.RichView()->Document().Paragraphs())
+        for (const TItem& item : paragraph.Items)
+            picture |= std::holds_alternative<TPicture>(item);
+    EXPECT_TRUE(picture);
+
+    // The work folder goes with the program.
+    FForm.reset();
+    EXPECT_FALSE(fs::exists(FFolder.Path() / "temp" / "orvane_temp"));
+}
+
+TEST_F(MainFormTest, FindGoesFromQuestionToQuestionBothWays) {
+    TMainForm& form = Open();
+    ASSERT_TRUE(Import(FExam));
+    TFindDialog& find = form.FindDialog();
+    form.Action("aEditFind")->trigger();
+    EXPECT_TRUE(find.isVisible());
+    find.SetFindText("alpha");
+    find.SetOptions(soDown);
+
+    form.DoFind(); // not in the description: the next question that holds it
+    EXPECT_EQ(Tree().currentItem(), Question(1));
+    EXPECT_EQ(form.RichView()->SelectedText(), "alpha");
+    form.Action("aFindNext")->trigger(); // F3: no more in question 2, on to question 3
+    EXPECT_EQ(Tree().currentItem(), Question(2));
+    EXPECT_EQ(form.RichView()->SelectedText(), "alpha");
+    EXPECT_TRUE(Messages().empty());
+
+    form.DoFind(); // nothing after question 3
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Text, "Cannot find \"alpha.");
+    EXPECT_EQ(Messages()[0].Caption, "Orvane");
+    EXPECT_EQ(Messages()[0].Style, MB_ICONINFORMATION);
+    EXPECT_EQ(Tree().currentItem(), Question(2));
+
+    find.SetOptions(0); // upwards, whole word off, case off
+    form.DoFind();
+    EXPECT_EQ(Tree().currentItem(), Question(1));
+    EXPECT_EQ(form.RichView()->SelectedText(), "alpha");
+
+    // Match case: "ALPHA" is nowhere.
+    find.SetFindText("ALPHA");
+    find.SetOptions(soDown | soMatchCase);
+    form.DoFind();
+    EXPECT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Tree().currentItem(), Question(1));
+
+    // F3 without a text only opens the dialog.
+    find.hide();
+    find.SetFindText("");
+    form.Action("aFindNext")->trigger();
+    EXPECT_TRUE(find.isVisible());
+    EXPECT_EQ(Messages().size(), 2u);
+}
+
+TEST_F(MainFormTest, SaveAsWritesTextAndRtfAndStartsTheDesigner) {
+    // A designer that writes down how it was started.
+    const fs::path designer = FFolder.Path() / "designer with blank";
+    const fs::path arguments = FFolder.Path() / "designer-arguments.txt";
+    WriteFile(designer, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + arguments.string() + "'\n");
+    fs::permissions(designer, fs::perms::owner_all);
+
+    struct TCase {
+        const char* Name;
+        const char* Expected; // the file's start
+        int Numbering;
+        const char* Switch; // the designer's last argument
+    } cases[] = {
+        {"out.txt", "Sample exam", 2, "/nf2"},
+        {"OUT.RTF", "{\\rtf1", 0, "/id"},
+    };
+    TMainForm& form = Open();
+    ASSERT_TRUE(Import(FExam));
+    form.Settings().LaunchDesignerAfterSaving = true;
+    form.Settings().DesignerExeLocation = designer.string();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        form.Settings().ExportNumberingFormat = static_cast<std::uint8_t>(c.Numbering);
+        const fs::path target = FFolder.Path() / "saved" / c.Name;
+        fs::create_directories(target.parent_path());
+        fs::remove(arguments);
+        FDialogs.Paths.push_back(target);
+        form.Action("aFileSaveAs")->trigger();
+        ASSERT_TRUE(WaitIdle());
+
+        const TScriptedDialogs::TCall& call = FDialogs.Calls.back();
+        EXPECT_EQ(call.Kind, "save");
+        EXPECT_EQ(call.Request.Filter, "RTF Files with Images (*.rtf)|*.rtf|Text Files (*.txt)|*.txt");
+        EXPECT_EQ(call.Request.FilterIndex, 1);
+        EXPECT_EQ(call.Request.DefaultExt, "rtf");
+        EXPECT_EQ(call.Request.InitialFileName, "exam_formatted");
+        EXPECT_EQ(call.Request.InitialFolder, FFolder.Path());
+        EXPECT_EQ(ReadFile(target).rfind(c.Expected, 0), 0u);
+        EXPECT_FALSE(form.SourceFile().Modified());
+        EXPECT_TRUE(Messages().empty());
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(arguments).find(c.Switch) != std::string::npos; }));
+        std::string expected = "/i:" + target.string() + "\n/id\n";
+        if (c.Numbering)
+            expected += std::string(c.Switch) + "\n";
+        EXPECT_EQ(ReadFile(arguments), expected);
+    }
+    // Any other name saves nothing and starts no worker.
+    FDialogs.Paths.push_back(FFolder.Path() / "saved" / "out.doc");
+    EXPECT_TRUE(form.SaveFileAs());
+    EXPECT_FALSE(form.SourceFile().Busy());
+    EXPECT_FALSE(fs::exists(FFolder.Path() / "saved" / "out.doc"));
+}
+
+TEST_F(MainFormTest, TheSavePromptsAnswersDecideTheClose) {
+    struct TCase {
+        const char* Name;
+        std::vector<int> Buttons;
+        bool ChooseFile; // in the Save As dialog
+        bool Closed;
+        bool Saved;
+    } cases[] = {
+        {"cancel", {IDCANCEL}, false, false, false},
+        {"no", {IDNO}, false, true, false},
+        {"yes", {IDYES}, true, true, true},
+        {"yes, then cancel the Save As dialog", {IDYES}, false, false, false},
+    };
+    TMainForm& form = Open();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!form.SourceFile().Opened()) {
+            ASSERT_TRUE(Import(FExam));
+        }
+        const fs::path target = FFolder.Path() / (std::string(c.Name) + ".txt");
+        FDialogs.Calls.clear();
+        FDialogs.Buttons.assign(c.Buttons.begin(), c.Buttons.end());
+        if (c.ChooseFile)
+            FDialogs.Paths.push_back(target);
+        EXPECT_EQ(form.CloseFile(true), c.Closed);
+        ASSERT_FALSE(FDialogs.Calls.empty());
+        EXPECT_EQ(FDialogs.Calls[0].Text, "Do you want to save the imported questions?");
+        EXPECT_EQ(FDialogs.Calls[0].Style, MB_YESNOCANCEL | MB_ICONWARNING);
+        EXPECT_EQ(form.SourceFile().Opened(), !c.Closed);
+        EXPECT_EQ(Tree().isVisible(), !c.Closed);
+        EXPECT_EQ(fs::exists(target), c.Saved);
+        EXPECT_EQ(form.windowTitle(), c.Closed ? "Orvane" : "Orvane - exam.txt");
+    }
+    // Saved questions close without a question.
+    ASSERT_TRUE(Import(FExam));
+    FDialogs.Paths.push_back(FFolder.Path() / "saved.txt");
+    form.SaveFileAs();
+    ASSERT_TRUE(WaitIdle());
+    FDialogs.Calls.clear();
+    EXPECT_TRUE(form.CloseFile(true));
+    EXPECT_TRUE(FDialogs.Calls.empty());
+}
+
+TEST_F(MainFormTest, WhileBusyTheWindowStaysOpenAndCommandsAreOff) {
+    TMainForm& form = Open();
+    ASSERT_TRUE(Import(FExam));
+    const fs::path second = FFolder.Path() / "second.txt";
+    WriteFile(second, ExamText);
+    form.SourceFile().Close();
+    // The worker fills the tree on this thread, so it stays busy until events are handled.
+    form.ImportFile(second);
+    ASSERT_TRUE(form.SourceFile().Busy());
+    EXPECT_NE(form.ProgressForm(), nullptr);
+    EXPECT_FALSE(Tree().isEnabled());
+    for (const char* name : {"aFileImport", "aFileSaveAs", "aFileClose", "aFileRefresh", "aFileSettings",
+                             "aFileExit", "aEditCopy", "aEditSelectAll", "aEditFind", "aFindNext", "aHelpAbout"})
+        EXPECT_FALSE(form.Action(name)->isEnabled()) << name;
+    for (const char* name : {"aToolsExtractImages", "aHelpTutorial"})
+        EXPECT_TRUE(form.Action(name)->isEnabled()) << name;
+
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    // A recently-used entry clicked now is ignored and stays.
+    ASSERT_EQ(form.MRUList().Actions().size(), 1u);
+    form.MRUList().Actions()[0]->trigger();
+    EXPECT_EQ(form.MRUList().Items().size(), 1u);
+    EXPECT_TRUE(FDialogs.Calls.empty());
+
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(form.ProgressForm(), nullptr);
+    EXPECT_EQ(form.MRUList().Items()[0], second);
+    for (const char* name : {"aFileImport", "aFileSaveAs", "aFileClose", "aFileRefresh", "aEditFind", "aFindNext"})
+        EXPECT_TRUE(form.Action(name)->isEnabled()) << name;
+}
+
+TEST_F(MainFormTest, AFailedImportClosesTheFileAndSaysSo) {
+    const fs::path damaged = FFolder.Path() / "damaged.pdf";
+    fs::copy_file(fs::path(ORVANE_FIXTURES) / "pdf" / "damaged.pdf", damaged);
+    TMainForm& form = Open();
+    struct TCase {
+        const char* Name;
+        fs::path File;
+        int FormatIndex; // with the automatic choice off: a format index outside the list fails
+    } cases[] = {
+        {"damaged PDF", damaged, 0},
+        {"text with a format index outside the list", FExam, 99},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FDialogs.Calls.clear();
+        form.Settings().AutoSelectQNFormat = c.FormatIndex == 0;
+        form.Settings().SelectedQuestionNumberFormatIndex = c.FormatIndex;
+        ASSERT_TRUE(Import(c.File));
+        const auto messages = Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].Text, "The file \"" + c.File.string() + "\" could not be imported.");
+        EXPECT_EQ(messages[0].Style, MB_ICONERROR);
+        EXPECT_FALSE(form.SourceFile().Opened());
+        EXPECT_FALSE(Tree().isVisible());
+        EXPECT_EQ(Tree().topLevelItemCount(), 0);
+        EXPECT_EQ(form.windowTitle(), "Orvane");
+        EXPECT_EQ(form.ProgressForm(), nullptr);
+        EXPECT_TRUE(form.MRUList().Items().empty());
+    }
+    FDialogs.Calls.clear();
+    EXPECT_TRUE(form.close()); // nothing to ask about
+    EXPECT_TRUE(FDialogs.Calls.empty());
+}
+
+TEST_F(MainFormTest, AFailedSaveKeepsTheQuestionsUnsavedAndSaysSo) {
+    TMainForm& form = Open();
+    ASSERT_TRUE(Import(FExam));
+    const fs::path target = FFolder.Path() / "missing folder" / "out.rtf";
+    FDialogs.Paths.push_back(target);
+    ASSERT_TRUE(form.SaveFileAs());
+    ASSERT_TRUE(WaitIdle());
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Text, "The file \"" + target.string() + "\" could not be saved.");
+    EXPECT_EQ(messages[0].Style, MB_ICONERROR);
+    EXPECT_TRUE(form.SourceFile().Modified());
+    EXPECT_TRUE(form.SourceFile().Opened());
+    EXPECT_FALSE(fs::exists(target));
+
+    // A failed save from the close prompt keeps the file: closing would lose the questions.
+    FDialogs.Calls.clear();
+    FDialogs.Buttons.push_back(IDYES);
+    FDialogs.Paths.push_back(target);
+    EXPECT_FALSE(form.CloseFile(true));
+    EXPECT_TRUE(form.SourceFile().Opened());
+    EXPECT_EQ(Messages().size(), 2u); // the prompt and the error
+}
+
+TEST_F(MainFormTest, MruIniKeepsTheFiveLatestImports) {
+    std::vector<fs::path> files;
+    for (int k = 1; k <= 6; ++k) {
+        files.push_back(FFolder.Path() / ("exam" + std::to_string(k) + ".txt"));
+        WriteFile(files.back(), ExamText);
+    }
+    TMainForm& form = Open();
+    for (const fs::path& file : files) {
+        if (form.SourceFile().Opened())
+            FDialogs.Buttons.push_back(IDNO); // the unsaved questions of the file before
+        ASSERT_TRUE(Import(file));
+    }
+    // An entry clicked imports its file again and moves it to the top.
+    ASSERT_EQ(form.MRUList().Actions().size(), 5u);
+    EXPECT_TRUE(form.MRUList().Actions()[0]->text().startsWith("&1 "));
+    FDialogs.Buttons.push_back(IDNO);
+    form.MRUList().Actions()[2]->trigger(); // exam4
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(form.windowTitle(), "Orvane - exam4.txt");
+
+    // The entries stand before the separator above Exit, behind one of their own.
+    const QList<QAction*> menu = form.Menu("miFile")->actions();
+    ASSERT_EQ(menu.size(), 9 + 1 + 5);
+    EXPECT_TRUE(menu[7]->isSeparator());
+    EXPECT_EQ(menu[8], form.MRUList().Actions()[0]);
+    EXPECT_TRUE(menu[13]->isSeparator());
+    EXPECT_EQ(menu[14], form.Action("aFileExit"));
+
+    FForm.reset();
+    const TIniFile ini(FFolder.Path() / "config" / "mru.ini");
+    const std::vector<std::string> expected = {"exam4.txt", "exam6.txt", "exam5.txt", "exam3.txt", "exam2.txt"};
+    EXPECT_EQ(ini.ReadSection("files"), (TStrings{"F0", "F1", "F2", "F3", "F4"}));
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(ini.ReadString("files", "F" + std::to_string(k), ""), (FFolder.Path() / expected[k]).string());
+    // The settings are written at the end too.
+    EXPECT_TRUE(fs::exists(FFolder.Path() / "config" / "orvane.ini"));
+}
+
+TEST_F(MainFormTest, TheCommandLineNamesTheFileToImport) {
+    // Relative to the current folder, with blanks around it.
+    const fs::path current = fs::current_path();
+    fs::current_path(FFolder.Path());
+    TMainForm& form = Open(ORVANE_BIN_DIR, {"  exam.txt ", "ignored.txt"});
+    fs::current_path(current);
+    ASSERT_TRUE(WaitUntil([&] { return form.SourceFile().Opened() && !form.SourceFile().Busy(); }));
+    EXPECT_EQ(form.SourceFile().FileName(), FExam);
+    EXPECT_EQ(form.windowTitle(), "Orvane - exam.txt");
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(MainFormTest, WithoutPdfToHtmlTheWindowWarnsAndOffersTextFilesOnly) {
+    const fs::path empty = FFolder.Path() / "program";
+    fs::create_directories(empty);
+    const fs::path missing = FFolder.Path() / "missing.txt";
+    TMainForm& form = Open(empty, {QString::fromStdString(missing.string())});
+    ASSERT_TRUE(WaitUntil([&] { return Messages().size() == 2; }));
+    EXPECT_EQ(Messages()[0].Text,
+              "The file \"pdftohtml\" was not found. This file is required to import from PDF.");
+    EXPECT_EQ(Messages()[0].Style, MB_ICONERROR);
+    EXPECT_EQ(Messages()[1].Text, "File \"" + missing.string() + "\" was not found.");
+    EXPECT_FALSE(form.SourceFile().Opened());
+
+    FDialogs.Calls.clear();
+    form.Action("aFileImport")->trigger(); // cancelled
+    ASSERT_EQ(FDialogs.Calls.size(), 1u);
+    EXPECT_EQ(FDialogs.Calls[0].Kind, "open");
+    EXPECT_EQ(FDialogs.Calls[0].Request.Title, "Import File");
+    EXPECT_EQ(FDialogs.Calls[0].Request.Filter, "Text Files (*.txt)|*.txt");
+
+    // Nor is pdfimages anywhere: not beside the program, not on the search path.
+    SetEnvironment("PATH", empty.string());
+    FDialogs.Calls.clear();
+    form.Action("aToolsExtractImages")->trigger();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Text,
+              "The file \"pdfimages\" was not found. This file is required to extract images from PDF.");
+}
+
+TEST_F(MainFormTest, TheImportDialogOffersBothTypesFirst) {
+    TMainForm& form = Open();
+    FDialogs.Paths.push_back(FExam);
+    form.Action("aFileImport")->trigger();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(FDialogs.Calls.size(), 1u);
+    EXPECT_EQ(FDialogs.Calls[0].Request.Filter,
+              "All Supported Types (*.txt;*.pdf)|*.txt;*.pdf|PDF Files (*.pdf)|*.pdf|Text Files (*.txt)|*.txt");
+    EXPECT_TRUE(form.SourceFile().Opened());
+    EXPECT_EQ(form.Action("aFileImport")->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(form.Action("aFileImport")->text(), "&Import...");
+    EXPECT_EQ(form.Action("aFileImport")->toolTip(), "Import");
+    EXPECT_EQ(form.Menu("miFile")->title(), "&File");
+}
+
+TEST_F(MainFormTest, TheSourceTextKeepsItsShareOfTheRightPane) {
+    TMainForm& form = Open();
+    ASSERT_TRUE(Import(FExam));
+    auto* panel = form.findChild<QWidget*>("RightPanel");
+    auto* splitter = form.findChild<QSplitter*>("HorizontalSplitter");
+    auto* source = form.OriginalTextRichView();
+    const double ratio = form.SourceTextRatio();
+    EXPECT_NEAR(ratio, 240.0 / (panel->height() - 3), 0.02);
+
+    auto expectShare = [&](double share) {
+        const int available = panel->height() - splitter->handleWidth();
+        EXPECT_NEAR(source->height(), available * share, 1.0) << available;
+    };
+    form.resize(900, 800);
+    ASSERT_TRUE(WaitUntil([&] { return form.height() == 800; }));
+    QApplication::processEvents();
+    expectShare(ratio);
+
+    // Dragging the splitter changes the share; the next resize keeps the new one.
+    QWidget* handle = splitter->handle(1);
+    const QPoint middle = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(handle, middle - QPoint(0, 100));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, middle - QPoint(0, 100));
+    QApplication::processEvents();
+    EXPECT_GT(form.SourceTextRatio(), ratio + 0.05);
+    const double dragged = form.SourceTextRatio();
+    form.resize(700, 600);
+    ASSERT_TRUE(WaitUntil([&] { return form.height() == 600; }));
+    QApplication::processEvents();
+    expectShare(dragged);
+}
+
+} // namespace
