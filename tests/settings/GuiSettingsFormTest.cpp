@@ -32,13 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class T> T& Child(QWidget& form, const char* name) {
-    T* child = form.findChild<T*>(name);
-    if (!child)
-        throw std::runtime_error(std::string("no control ") + name);
-    return *child;
-}
-
 QStringList ListEntries(QListWidget& list) {
     QStringList entries;
     for (int i = 0; i < list.count(); ++i)
@@ -48,15 +41,6 @@ QStringList ListEntries(QListWidget& list) {
 
 int SelectedRow(QListWidget& list) {
     return list.currentItem() && list.currentItem()->isSelected() ? list.currentRow() : -1;
-}
-
-// Runs action while the next modal dialog is open: action gets that dialog.
-void WhenModalOpens(const std::function<void(QWidget&)>& action) {
-    QTimer::singleShot(0, [action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        action(*modal);
-    });
 }
 
 class SettingsDialogTest : public testing::Test {

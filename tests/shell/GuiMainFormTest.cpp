@@ -8,7 +8,11 @@
 #include "platform/IniFile.h"
 #include "platform/Lines.h"
 #include "settings/FormatterSettings.h"
+#include "extract/ExtractImagesFormUnit.h"
+#include "settings/SettingsFormUnit.h"
+#include "shell/AboutFormUnit.h"
 #include "shell/FindDialog.h"
+#include "shell/Routines.h"
 #include "shell/MainFormUnit.h"
 #include "shell/MessageDialog.h"
 #include "shell/QtExamTree.h"
@@ -17,6 +21,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -561,6 +570,126 @@ TEST_F(MainFormTest, TheSourceTextKeepsItsShareOfTheRightPane) {
     ASSERT_TRUE(WaitUntil([&] { return form.height() == 600; }));
     QApplication::processEvents();
     expectShare(dragged);
+}
+
+TEST_F(MainFormTest, SettingsImportAgainOnlyAfterAChangeThatAffectsTheScan) {
+    TMainForm& form = Open();
+    // Nothing loaded: OK only stores the options.
+    WhenModalOpens([](QWidget& dialog) {
+        EXPECT_NE(qobject_cast<TSettingsForm*>(&dialog), nullptr);
+        Child<QCheckBox>(dialog, "chbSmartLinebreakRemoving").click();
+        Child<QPushButton>(dialog, "OKButton").click();
+    });
+    const bool smart = form.Settings().SmartLineBreakRemove;
+    form.Action("aFileSettings")->trigger();
+    EXPECT_NE(form.Settings().SmartLineBreakRemove, smart);
+    EXPECT_FALSE(form.SourceFile().Busy());
+    EXPECT_FALSE(form.SourceFile().Opened());
+
+    ASSERT_TRUE(Import(FExam));
+    struct TCase {
+        const char* Name;
+        const char* CheckBox;
+        const char* Button;
+        bool ImportedAgain;
+    } cases[] = {
+        {"OK without a change", nullptr, "OKButton", false},
+        {"a change cancelled", "chbRemovePageNumbers", "CancelButton", false},
+        {"an export option", "chbExportIncomplete", "OKButton", false},
+        {"a scan option", "chbRemovePageNumbers", "OKButton", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FDialogs.Calls.clear();
+        WhenModalOpens([&c](QWidget& dialog) {
+            if (c.CheckBox)
+                Child<QCheckBox>(dialog, c.CheckBox).click();
+            Child<QPushButton>(dialog, c.Button).click();
+        });
+        form.Action("aFileSettings")->trigger();
+        // An import started at once, and it ends only when its message has been handled.
+        EXPECT_EQ(form.SourceFile().Busy(), c.ImportedAgain);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(form.SourceFile().Opened());
+        // The unsaved questions go without a question: the user asked for the new options.
+        EXPECT_TRUE(FDialogs.Calls.empty());
+    }
+}
+
+TEST_F(MainFormTest, SettingsChangedInTheDialogHoldAtTheNextStart) {
+    const fs::path config = FFolder.Path() / "config";
+    WriteFile(config / "replace.items.txt", "colou?r\r\ncolor\r\nlone line\r\n");
+    Open();
+    WhenModalOpens([](QWidget& dialog) {
+        // OK in the advanced dialog keeps the replacement pairs, without the odd line.
+        WhenModalOpens([](QWidget& advanced) { Child<QPushButton>(advanced, "bOK").click(); });
+        Child<QPushButton>(dialog, "AdvancedButton").click();
+        Child<QPlainTextEdit>(dialog, "RunningTitlesMemo").setPlainText("Exam Guide");
+        Child<QLineEdit>(dialog, "QuestionNumberFormatEdit").setText("Item &x");
+        Child<QPushButton>(dialog, "AddButton").click();
+        Child<QRadioButton>(dialog, "rbNumberWithDot").click();
+        Child<QPushButton>(dialog, "OKButton").click();
+    });
+    FForm->Action("aFileSettings")->trigger();
+    // Nothing is written until the program ends.
+    EXPECT_FALSE(fs::exists(config / "orvane.ini"));
+    FForm.reset();
+
+    for (const char* name : {"orvane.ini", "running.titles.txt", "question.numbers.txt", "replace.items.txt"})
+        EXPECT_TRUE(fs::exists(config / name)) << name;
+    EXPECT_EQ(ReadFile(config / "running.titles.txt"), "Exam Guide\r\n");
+    EXPECT_EQ(ReadFile(config / "replace.items.txt"), "colou?r\r\ncolor\r\n");
+    const TFormatterSettings& next = Open().Settings();
+    EXPECT_EQ(next.RunningTitles, TStrings{"Exam Guide"});
+    EXPECT_EQ(next.QuestionNumberFormats.back(), "Item &x");
+    EXPECT_EQ(next.SelectedQuestionNumberFormatIndex, static_cast<int>(next.QuestionNumberFormats.size()) - 1);
+    EXPECT_EQ(next.ExportNumberingFormat, 1);
+}
+
+TEST_F(MainFormTest, ToolAndHelpCommandsOpenTheirWindowsAlsoWhileBusy) {
+    std::vector<std::string> opened;
+    bool openSucceeds = true;
+    SetShellOpenHandler([&](const std::string& target) {
+        opened.push_back(target);
+        return openSucceeds;
+    });
+    TMainForm& form = Open();
+    form.ImportFile(FExam);
+    ASSERT_TRUE(form.SourceFile().Busy());
+
+    // F1 while the worker runs.
+    form.Action("aHelpTutorial")->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(fs::path(opened[0]), fs::path(ORVANE_BIN_DIR) / "tutorial.html");
+    EXPECT_EQ(form.Action("aHelpTutorial")->shortcut(), QKeySequence(Qt::Key_F1));
+
+    // The extraction dialog has no owner and finds its tools in the program folder.
+    const TExtractImages* extract = nullptr;
+    WhenModalOpens([&](QWidget& dialog) {
+        extract = qobject_cast<TExtractImages*>(&dialog);
+        ASSERT_NE(extract, nullptr);
+        EXPECT_EQ(extract->parentWidget(), nullptr);
+        EXPECT_EQ(extract->ToolFolder, fs::path(ORVANE_BIN_DIR));
+        Child<QPushButton>(dialog, "bClose").click();
+    });
+    form.Action("aToolsExtractImages")->trigger();
+    EXPECT_NE(extract, nullptr);
+    ASSERT_TRUE(WaitIdle());
+
+    bool about = false;
+    WhenModalOpens([&](QWidget& dialog) {
+        about = qobject_cast<TAboutForm*>(&dialog) != nullptr;
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    form.Action("aHelpAbout")->trigger();
+    EXPECT_TRUE(about);
+    EXPECT_TRUE(Messages().empty());
+
+    openSucceeds = false;
+    form.Action("aHelpTutorial")->trigger();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Text, "Could not start your Internet browser.");
+    SetShellOpenHandler(nullptr);
 }
 
 } // namespace

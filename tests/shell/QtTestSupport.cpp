@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,12 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
         QThread::msleep(1);
     }
     return done();
+}
+
+void WhenModalOpens(const std::function<void(QWidget&)>& action) {
+    QTimer::singleShot(0, [action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        action(*modal);
+    });
 }

@@ -4,9 +4,12 @@
 // records every request and answers from a script.
 #include "shell/QtDialogService.h"
 
+#include <QWidget>
+
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,17 @@ public:
 private:
     std::filesystem::path FPath;
 };
+
+// The control of that name inside form; throws when there is none.
+template <class T> T& Child(QWidget& form, const char* name) {
+    T* child = form.findChild<T*>(name);
+    if (!child)
+        throw std::runtime_error(std::string("no control ") + name);
+    return *child;
+}
+
+// Runs action while the next modal dialog is open: action gets that dialog.
+void WhenModalOpens(const std::function<void(QWidget&)>& action);
 
 // Runs the event loop until done() holds or timeoutMs pass; returns done().
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
