@@ -12,6 +12,7 @@
 #include "ui_ExtractImagesForm.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QShowEvent>
 
 namespace fs = std::filesystem;
@@ -27,7 +28,8 @@ TExtractImages::TExtractImages(QWidget* owner)
     : TUIStateForm(owner), FUi(std::make_unique<Ui::ExtractImagesForm>()),
       FMessageTarget(std::make_unique<TQtMessageTarget>(*this)) {
     FUi->setupUi(this);
-    setFixedSize(size());
+    // The layout fixes the size: the dialog is not resizable, and its texts always fit.
+    layout()->activate();
     connect(FUi->bBrowseFile, &QPushButton::clicked, this, &TExtractImages::bBrowseFileClick);
     connect(FUi->bBrowsePath, &QPushButton::clicked, this, &TExtractImages::bBrowsePathClick);
     connect(FUi->bExtract, &QPushButton::clicked, this, &TExtractImages::bExtractClick);

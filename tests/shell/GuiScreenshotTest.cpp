@@ -4,10 +4,15 @@
 
 #include "model/Exam.h"
 #include "platform/Lines.h"
+#include "extract/ExtractImagesFormUnit.h"
+#include "import/SourceFile.h"
+#include "settings/AdvanedSettingsFormUnit.h"
 #include "settings/FormatterSettings.h"
+#include "settings/SettingsFormUnit.h"
 #include "shell/AboutFormUnit.h"
 #include "shell/FindDialog.h"
 #include "shell/FormatterLocalizationStore.h"
+#include "shell/MainFormUnit.h"
 #include "shell/MessageDialog.h"
 #include "shell/ProgressBarFormUnit.h"
 #include "shell/QtExamTree.h"
@@ -19,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -129,4 +135,34 @@ TEST_F(ScreenshotTest, TreeViewsAndRecentFiles) {
     recent.AddItem("/home/user/notes.txt");
     menu.show();
     EXPECT_TRUE(Save(menu, "file-menu.png"));
+}
+
+TEST_F(ScreenshotTest, MainWindowWithTheSampleAndTheSettingsDialogs) {
+    FormatterLocalization = nullptr; // the window brings its own
+    TMainFormOptions options;
+    options.ProgramFolder = ORVANE_BIN_DIR;
+    options.ConfigFolder = FFolder.Path();
+    TMainForm form(options);
+    form.show();
+    form.ImportFile(fs::path(ORVANE_FIXTURES) / ".." / ".." / "samples" / "exam.txt");
+    ASSERT_TRUE(WaitUntil([&] { return form.SourceFile().Opened() && !form.SourceFile().Busy(); }));
+    auto* tree = form.findChild<QTreeWidget*>("ExamTree");
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    EXPECT_TRUE(Save(form, "main-window.png"));
+
+    TSettingsForm settings(&form);
+    settings.LoadFromSettings(form.Settings());
+    settings.show();
+    EXPECT_TRUE(Save(settings, "settings-import.png"));
+    settings.findChild<QTabWidget*>("PageControl")->setCurrentIndex(1);
+    EXPECT_TRUE(Save(settings, "settings-export.png"));
+
+    TAdvanedSettingsForm advanced(&settings);
+    advanced.Preprocessor().LoadFromStrings({"Q\\. ?(\\d+)", "QUESTION $1", "&nbsp;", " "});
+    advanced.show();
+    EXPECT_TRUE(Save(advanced, "advanced-settings.png"));
+
+    TExtractImages extract;
+    extract.show();
+    EXPECT_TRUE(Save(extract, "extract-images.png"));
 }
