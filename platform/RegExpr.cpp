@@ -226,9 +226,10 @@ TRegExpr::Compiled& TRegExpr::Compile() {
 }
 
 bool TRegExpr::Search(std::size_t offset0) {
-    Compiled& c = Compile();
+    // Forget the last match before anything can raise: its positions belong to the old input.
     FMatched = false;
     FMatchCount = 0;
+    Compiled& c = Compile();
     if (offset0 > FInput.size())
         return false;
     auto subject = reinterpret_cast<PCRE2_SPTR>(FInput.data());

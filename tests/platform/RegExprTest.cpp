@@ -190,6 +190,19 @@ TEST(RegExpr, InvalidOrEmptyPatternRaisesWithTheEngineMessage) {
     EXPECT_TRUE(r.Exec("a"));
 }
 
+TEST(RegExpr, FailedExecLeavesNoMatchOfTheOldInputBehind) {
+    TRegExpr r;
+    r.SetExpression("(b+)");
+    ASSERT_TRUE(r.Exec("aaaaabbb"));
+    r.SetExpression("(");
+    EXPECT_THROW(r.Exec("x"), ERegExpr);
+    // The old positions would point past the new, shorter input.
+    EXPECT_EQ(r.SubExprMatchCount(), -1);
+    EXPECT_EQ(r.MatchPos(1), 0u);
+    EXPECT_EQ(r.Match(1), "");
+    EXPECT_FALSE(r.ExecNext());
+}
+
 TEST(RegExpr, SubstituteTemplates) {
     TRegExpr r;
     r.SetExpression("(\\w+)@(\\w+)(!)?");
