@@ -145,8 +145,10 @@ void TTextArea::Render(TRegExpr& regExpr, TRichDocument& document, bool boldPref
         }
         const std::filesystem::path file = PictureFile(image);
         std::error_code ec;
-        if (file.empty() || !std::filesystem::exists(file, ec))
-            continue; // a missing picture leaves nothing
+        // A missing picture leaves nothing. So does anything that is not a plain file: a
+        // folder is no picture, and reading a pipe would never end.
+        if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+            continue;
         TPicture picture = TPicture::LoadJpeg(file);
         if (i > 0 && !IsBlank(FLines[i - 1]))
             document.AddText(std::string(), TextStyleNormal, true);

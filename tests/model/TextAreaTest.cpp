@@ -265,6 +265,7 @@ TEST_F(RenderTest, PictureNameCannotLeaveTheWorkFolder) {
         "..",
         ".",
         "C:outside.jpg",
+        "sub", // a folder of that name is no picture: left out like a missing one
     };
     for (const std::string& name : names) {
         auto area = Make<TExplanation>({"before", Marker(name), "after"});
