@@ -54,10 +54,13 @@ bool Compress(std::FILE* file, TErrorManager& errors, int width, int height, int
 
 } // namespace
 
+bool CanWriteJpeg(int width, int height) {
+    return width > 0 && height > 0 && width <= JPEG_MAX_DIMENSION && height <= JPEG_MAX_DIMENSION;
+}
+
 void WriteJpeg(const std::filesystem::path& fileName, int width, int height, int components,
                const unsigned char* samples, std::ptrdiff_t stride, int quality) {
-    if (width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION ||
-        (components != 1 && components != 3))
+    if (!CanWriteJpeg(width, height) || (components != 1 && components != 3))
         throw EJpegError("cannot write a " + std::to_string(width) + " x " + std::to_string(height) +
                          " picture as JPEG");
     std::FILE* file = std::fopen(fileName.c_str(), "wb");

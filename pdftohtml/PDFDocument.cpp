@@ -47,6 +47,15 @@ template <class F> auto Guarded(fz_context* context, const char* what, F f) -> d
     }
 }
 
+// As Guarded, for the decoding of one picture: its failure costs that picture only.
+template <class F> auto GuardedPicture(fz_context* context, const char* what, F f) -> decltype(f()) {
+    try {
+        return Guarded(context, what, f);
+    } catch (const EPDFError& error) {
+        throw EPictureError(error.what());
+    }
+}
+
 void PrintWarning(void*, const char* message) {
     std::fprintf(stderr, "pdftohtml: warning: %s\n", message);
 }
@@ -119,23 +128,28 @@ void WriteBytes(const std::filesystem::path& fileName, const unsigned char* data
 
 // Decodes the picture and writes it as a gray or RGB JPEG file, transparent parts on white.
 void WriteDecoded(fz_context* context, fz_image* image, const std::filesystem::path& fileName) {
-    TPixmapPtr pixmap(
-        Guarded(context, "cannot decode a picture",
-                [&] { return fz_get_pixmap_from_image(context, image, nullptr, nullptr, nullptr, nullptr); }),
-        TPixmapDrop{context});
+    TPixmapPtr pixmap(GuardedPicture(context, "cannot decode a picture",
+                                     [&] {
+                                         return fz_get_pixmap_from_image(context, image, nullptr, nullptr,
+                                                                         nullptr, nullptr);
+                                     }),
+                      TPixmapDrop{context});
     fz_colorspace* colorspace = fz_pixmap_colorspace(context, pixmap.get());
     bool gray = colorspace && fz_colorspace_is_gray(context, colorspace) &&
                 fz_pixmap_spots(context, pixmap.get()) == 0;
     if (colorspace && !gray &&
         !(fz_colorspace_is_rgb(context, colorspace) && fz_pixmap_spots(context, pixmap.get()) == 0)) {
         fz_pixmap* source = pixmap.get();
-        pixmap.reset(Guarded(context, "cannot convert a picture", [&] {
+        pixmap.reset(GuardedPicture(context, "cannot convert a picture", [&] {
             return fz_convert_pixmap(context, source, fz_device_rgb(context), nullptr, nullptr,
                                      fz_default_color_params, 1);
         }));
     }
     int width = fz_pixmap_width(context, pixmap.get());
     int height = fz_pixmap_height(context, pixmap.get());
+    if (!CanWriteJpeg(width, height))
+        throw EPictureError("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels does not fit in a JPEG file");
     int n = fz_pixmap_components(context, pixmap.get());
     int alpha = fz_pixmap_alpha(context, pixmap.get());
     int colorants = n - alpha;
@@ -151,7 +165,7 @@ void WriteDecoded(fz_context* context, fz_image* image, const std::filesystem::p
     TPixmapPtr mask(nullptr, TPixmapDrop{context});
     if (image->mask && !alpha) {
         fz_image* source = image->mask;
-        mask.reset(Guarded(context, "cannot decode a picture's mask", [&] {
+        mask.reset(GuardedPicture(context, "cannot decode a picture's mask", [&] {
             return fz_get_pixmap_from_image(context, source, nullptr, nullptr, nullptr, nullptr);
         }));
         if (fz_pixmap_width(context, mask.get()) != width ||
@@ -254,13 +268,24 @@ TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& fold
         Guarded(context, where.c_str(), [&] { return fz_load_page(context, document, index); }),
         TPageDrop{context});
     fz_rect bounds = Guarded(context, where.c_str(), [&] { return fz_bound_page(context, page.get()); });
-    fz_stext_options options{};
-    options.flags = FZ_STEXT_PRESERVE_IMAGES | FZ_STEXT_MEDIABOX_CLIP;
     fz_page* source = page.get();
-    std::unique_ptr<fz_stext_page, TTextPageDrop> text(
-        Guarded(context, where.c_str(),
-                [&] { return fz_new_stext_page_from_page(context, source, &options); }),
-        TTextPageDrop{context});
+    auto readText = [&](int flags) {
+        fz_stext_options options{};
+        options.flags = flags;
+        return std::unique_ptr<fz_stext_page, TTextPageDrop>(
+            Guarded(context, where.c_str(),
+                    [&] { return fz_new_stext_page_from_page(context, source, &options); }),
+            TTextPageDrop{context});
+    };
+    std::unique_ptr<fz_stext_page, TTextPageDrop> text(nullptr, TTextPageDrop{context});
+    try {
+        text = readText(FZ_STEXT_PRESERVE_IMAGES | FZ_STEXT_MEDIABOX_CLIP);
+    } catch (const EPDFError& error) {
+        // MuPDF loads some pictures (JPEG 2000) while it runs the page, and one it cannot load
+        // ends the run there. Without pictures it skips them, and the page's text comes through.
+        std::fprintf(stderr, "pdftohtml: warning: %s; its pictures are left out\n", error.what());
+        text = readText(FZ_STEXT_MEDIABOX_CLIP);
+    }
 
     TPageContent content;
     content.Width = bounds.x1 - bounds.x0;
@@ -278,9 +303,16 @@ TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& fold
         fz_rect shown = fz_intersect_rect(block->bbox, bounds);
         if (fz_is_empty_rect(shown) || shown.x1 - shown.x0 < 0.5f || shown.y1 - shown.y0 < 0.5f)
             continue;
-        std::string name = pictureName(++pictures);
+        std::string name = pictureName(pictures + 1);
         std::filesystem::path fileName = folder / name;
-        WritePicture(context, block->u.i.image, fileName);
+        try {
+            WritePicture(context, block->u.i.image, fileName);
+        } catch (const EPictureError& error) {
+            std::fprintf(stderr, "pdftohtml: warning: page %d: %s; the picture is left out\n", index + 1,
+                         error.what());
+            continue;
+        }
+        ++pictures;
         written.push_back(fileName);
         content.Pictures.push_back({block->bbox.x0 - bounds.x0, block->bbox.y0 - bounds.y0,
                                     block->bbox.x1 - bounds.x0, block->bbox.y1 - bounds.y0, name});

@@ -26,6 +26,12 @@ public:
     using EPDFError::EPDFError;
 };
 
+// One picture that cannot be turned into a JPEG file; the page goes on without it.
+class EPictureError : public EPDFError {
+public:
+    using EPDFError::EPDFError;
+};
+
 struct TPageContent {
     double Width = 0, Height = 0; // points
     std::vector<TTextPiece> Texts;
@@ -46,7 +52,9 @@ public:
 
     // Reads page index (from 0). Every picture drawn on it is written into folder under
     // pictureName(n), n counting the page's pictures from 1; each file written is added to written,
-    // also when a later one fails.
+    // also when a later one fails. A picture that cannot be decoded is left out with a warning on
+    // standard error, and so are all pictures of a page that cannot be read with them: the text
+    // is what the import needs.
     TPageContent ReadPage(int index, const std::filesystem::path& folder,
                           const std::function<std::string(int)>& pictureName,
                           std::vector<std::filesystem::path>& written);

@@ -152,6 +152,37 @@ def pictures():
     c.save()
 
 
+def broken_pictures():
+    """Pictures the tool must leave out while it keeps the text around them: one too tall for
+    a JPEG file, and one MuPDF cannot load at all (a JPEG stream that claims to be JPEG 2000)."""
+    c = new_canvas("broken-pictures.pdf")
+    w = Writer(c)
+    w.line("QUESTION NO: 1", "Helvetica-Bold")
+    w.line("A picture too tall for JPEG:")
+    w.image(ImageReader(Image.new("L", (1, 65520), 128)), 4, 40)
+    w.line("Answer: A")
+    c.showPage()
+
+    photo = io.BytesIO()
+    Image.new("RGB", (8, 8), (200, 30, 30)).save(photo, "JPEG")
+    photo.seek(0)
+    w = Writer(c)
+    w.line("QUESTION NO: 2", "Helvetica-Bold")
+    w.line("A picture that cannot be loaded:")
+    w.image(ImageReader(photo), 40, 30)
+    w.line("Answer: B")
+    c.showPage()
+    c.save()
+
+    # Names of equal length keep every offset of the file right.
+    path = os.path.join(OUT, "broken-pictures.pdf")
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data.count(b"/DCTDecode") == 1
+    with open(path, "wb") as f:
+        f.write(data.replace(b"/DCTDecode", b"/JPXDecode"))
+
+
 def encrypted(name, user_password, extra):
     """A one-page exam encrypted by qpdf."""
     with tempfile.TemporaryDirectory() as tmp:
@@ -178,6 +209,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     two_pages()
     pictures()
+    broken_pictures()
     encrypted("no-copy.pdf", "", ["--extract=n"])
     encrypted("password.pdf", "user-secret", [])
     damaged()

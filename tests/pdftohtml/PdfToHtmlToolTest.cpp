@@ -332,6 +332,25 @@ TEST_F(PdfToHtmlTool, WritesEveryPictureAsJpegBesideTheHtml) {
     EXPECT_TRUE(near(pixel(17, 10), {30, 160, 30}));
 }
 
+// One picture that cannot become a JPEG file must not cost the import the text around it.
+TEST_F(PdfToHtmlTool, LeavesOutPicturesItCannotWriteAndKeepsTheText) {
+    fs::path html = Folder / "broken.html";
+    TRun run =
+        RunTool({"-noframes", "-c", (Fixtures / "broken-pictures.pdf").string(), html.string()}, Folder);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Pages: 2\nPage-1\nPage-2\n");
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"broken.html"});
+    std::vector<std::string> expected = {
+        "QUESTION NO: 1", "A picture too tall for JPEG:",     "", "Answer: A",
+        "QUESTION NO: 2", "A picture that cannot be loaded:", "", "Answer: B",
+    };
+    EXPECT_EQ(ReadingOrder(ReadFile(html), 2), expected);
+    // Said on standard error, once per picture or page.
+    EXPECT_NE(run.Err.find("page 1: a picture of 1 x 65520 pixels"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("page 2: "), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("its pictures are left out"), std::string::npos) << run.Err;
+}
+
 TEST_F(PdfToHtmlTool, FailsWithoutLeavingHtml) {
     struct TCase {
         const char* Name;
