@@ -162,8 +162,9 @@ void EnsurePrivateFolder(const fs::path& folder) {
         throw EWorkFolderError("Cannot open the work folder " + name + ": " + ErrorText(errno));
     if (info.st_uid != ::geteuid())
         throw EWorkFolderError("The work folder " + name + " belongs to another user; it is not used.");
-    // A folder of ours left more open (by hand, or by an older version) is closed again.
-    if ((info.st_mode & 077) != 0 && ::fchmod(fd.Get(), 0700) != 0)
+    // A folder of ours left more open (by hand, or by an older version) is closed again, and one
+    // that a strict umask made unusable to us is opened to us alone.
+    if ((info.st_mode & 0777) != 0700 && ::fchmod(fd.Get(), 0700) != 0)
         throw EWorkFolderError("Cannot make the work folder " + name + " private: " + ErrorText(errno));
 }
 

@@ -35,7 +35,7 @@ TPDFWorkFiles PreparePDFWorkFiles(const std::filesystem::path& pdfFileName,
                                   const std::filesystem::path& workFolder = GetWorkFolder());
 
 // Creates the folder private to the user or checks one that exists (a real folder, ours, mode
-// 0700, which it sets on a folder of ours that is more open). Raises EWorkFolderError.
+// 0700, which it sets on a folder of ours that has another mode). Raises EWorkFolderError.
 void EnsurePrivateFolder(const std::filesystem::path& folder);
 
 // At exit: empties and removes the folder; a failure to remove it is ignored. A folder that is

@@ -269,6 +269,18 @@ TEST_F(RunnerTest, PdfThatForbidsCopyingFailsWithTheToolsMessage) {
         << LastError;
 }
 
+// A tool that writes a page layout file without a single page: no text, an empty exam.
+TEST_F(RunnerTest, HtmlWithoutPagesGivesAnEmptyExam) {
+    TTempFolder tools;
+    const auto tool = tools / "head-only";
+    std::ofstream(tool) << "#!/bin/sh\nprintf 'Pages: 0\\n<html><body></body></html>\\n' > \"$4\"\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const auto pdf = CopyFixture("a", "two-pages.pdf");
+    ASSERT_EQ(Import(pdf, tool), 1) << LastError;
+    EXPECT_EQ(FExam->QuestionCount(), 0);
+    EXPECT_EQ(std::filesystem::file_size(FTemp / "orvane_temp" / "two-pages_plain.txt"), 0u);
+}
+
 TEST_F(RunnerTest, MissingTreeIsAFailureNotACrash) {
     TPostRecorder target;
     TPDFAsyncRunner runner(true, &target);

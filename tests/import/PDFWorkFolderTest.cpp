@@ -40,11 +40,15 @@ TEST(WorkFolder, IsOrvaneTempInTheTemporaryFolder) {
     EXPECT_EQ(GetWorkFolder().filename(), "orvane_temp");
 }
 
-TEST(WorkFolder, CreatedPrivate) {
-    TTempFolder temp;
-    const auto folder = temp / "orvane_temp";
-    EnsurePrivateFolder(folder);
-    EXPECT_EQ(ModeOf(folder), 0700u);
+TEST(WorkFolder, CreatedPrivateWhateverTheUmask) {
+    for (mode_t mask : {022, 0277}) {
+        TTempFolder temp;
+        const auto folder = temp / "orvane_temp";
+        const mode_t previous = ::umask(mask);
+        EnsurePrivateFolder(folder);
+        ::umask(previous);
+        EXPECT_EQ(ModeOf(folder), 0700u) << std::oct << mask;
+    }
 }
 
 TEST(WorkFolder, OurOpenFolderIsMadePrivate) {
