@@ -54,13 +54,14 @@ void ConvertList(const std::vector<std::string>& lines, std::FILE* out) {
             PrintLine(out, Skipped(i + 1, "\"" + line + "\" is not of an image type this program reads."));
             continue;
         }
-        if (!imageIO.Read(line)) {
-            PrintLine(out, Skipped(i + 1, "\"" + line + "\" does not have a valid Netpbm header."));
-            continue;
-        }
         imageIO.Settings().Quality = 100;
         try {
-            imageIO.WriteJPEG(JPEGFileName(line));
+            // Row by row: a large image held whole needs fresh memory, which costs more to set
+            // up than the reading and copying of the image itself.
+            if (!imageIO.ConvertToJPEG(line, JPEGFileName(line))) {
+                PrintLine(out, Skipped(i + 1, "\"" + line + "\" does not have a valid Netpbm header."));
+                continue;
+            }
         } catch (const EJPEGError& e) {
             // The image, not the file, is at fault: the other images can still be converted.
             PrintLine(out, Skipped(i + 1, "\"" + line + "\" cannot be written as JPEG: " + e.what()));

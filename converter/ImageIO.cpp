@@ -17,6 +17,17 @@ std::string_view ExtractFileExt(std::string_view fileName) {
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
+void WriteJPEGRows(TNetpbmReader& reader, std::FILE* out, const std::string& fileName,
+                   const TImageParams& params, const TJPEGSettings& settings) {
+    TImage row;
+    row.Height = 1;
+    WriteJPEGStream(out, fileName, reader.Width(), reader.Height(), params, settings,
+                    [&reader, &row](int, std::uint8_t* scratch) {
+                        reader.ReadRows(row);
+                        return row.RowRGB(0, scratch);
+                    });
+}
+
 TImageIO::TImageIO() : FImage(std::make_unique<TImage>()) {}
 
 bool TImageIO::CanRead(std::string_view fileName) {
@@ -46,4 +57,18 @@ void TImageIO::WriteJPEG(const std::string& fileName) const {
     if (!FImage->Empty())
         WriteJPEGStream(file.Stream(), fileName, *FImage, FParams, FSettings);
     file.Commit();
+}
+
+bool TImageIO::ConvertToJPEG(const std::string& fileName, const std::string& jpegFileName) const {
+    if (!CanRead(fileName))
+        return false;
+    TByteStream in{std::filesystem::path(fileName)};
+    TImageParams params;
+    TNetpbmReader reader(in);
+    if (!reader.ReadHeader(params))
+        return false;
+    TReplacingFile file{std::filesystem::path(jpegFileName)};
+    WriteJPEGRows(reader, file.Stream(), jpegFileName, params, FSettings);
+    file.Commit();
+    return true;
 }

@@ -15,6 +15,13 @@ std::size_t FileNameStart(std::string_view fileName);
 // The extension with its dot, looked for in the file name only ("" when it has none).
 std::string_view ExtractFileExt(std::string_view fileName);
 
+class TNetpbmReader;
+
+// Writes the raster of reader, whose header has been read, to out as a JPEG image, reading one
+// row at a time. Raises what WriteJPEGStream raises and EReadError for the input.
+void WriteJPEGRows(TNetpbmReader& reader, std::FILE* out, const std::string& fileName,
+                   const TImageParams& params, const TJPEGSettings& settings);
+
 class TImageIO {
 public:
     TImageIO();
@@ -31,6 +38,12 @@ public:
     // only when the new one is complete. An empty image gives an empty file. Raises
     // EFCreateError / EWriteError for the file and EJPEGError for an error of libjpeg.
     void WriteJPEG(const std::string& fileName) const;
+
+    // Reads fileName and writes it as the JPEG file jpegFileName as Read and WriteJPEG would,
+    // but row by row, so that the image is never held whole; the image held is not changed.
+    // False, creating no file, when Read would return false. Raises what Read and WriteJPEG
+    // raise; a file error while the raster is read leaves no JPEG file behind.
+    bool ConvertToJPEG(const std::string& fileName, const std::string& jpegFileName) const;
 
     const TImage& Image() const { return *FImage; }
     const TImageParams& Params() const { return FParams; }

@@ -35,6 +35,12 @@ void OutputMessage(j_common_ptr) {}
 
 void WriteJPEGStream(std::FILE* out, const std::string& fileName, const TImage& image,
                      const TImageParams& params, const TJPEGSettings& settings) {
+    WriteJPEGStream(out, fileName, image.Width, image.Height, params, settings,
+                    [&image](int y, std::uint8_t* scratch) { return image.RowRGB(y, scratch); });
+}
+
+void WriteJPEGStream(std::FILE* out, const std::string& fileName, int width, int height,
+                     const TImageParams& params, const TJPEGSettings& settings, const TRowSource& rows) {
     // Nothing between setjmp and the end of the compression may need a destructor.
     TErrorManager manager{};
     jpeg_compress_struct cinfo{};
@@ -49,8 +55,8 @@ void WriteJPEGStream(std::FILE* out, const std::string& fileName, const TImage& 
     }
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = static_cast<JDIMENSION>(image.Width);
-    cinfo.image_height = static_cast<JDIMENSION>(image.Height);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
@@ -69,7 +75,13 @@ void WriteJPEGStream(std::FILE* out, const std::string& fileName, const TImage& 
     JSAMPARRAY scratch = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                     cinfo.image_width * 3, 1);
     while (cinfo.next_scanline < cinfo.image_height) {
-        auto row = const_cast<JSAMPROW>(image.RowRGB(static_cast<int>(cinfo.next_scanline), scratch[0]));
+        JSAMPROW row;
+        try { // a file error of the row source: the object is released before it goes on
+            row = const_cast<JSAMPROW>(rows(static_cast<int>(cinfo.next_scanline), scratch[0]));
+        } catch (...) {
+            jpeg_destroy_compress(&cinfo);
+            throw;
+        }
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);

@@ -1,6 +1,8 @@
 #pragma once
 // Writing an image as a baseline JPEG file through libjpeg.
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 // jpeglib.h needs FILE and size_t declared before it.
@@ -29,3 +31,12 @@ struct TJPEGSettings {
 // fileName) when out cannot be written.
 void WriteJPEGStream(std::FILE* out, const std::string& fileName, const TImage& image,
                      const TImageParams& params, const TJPEGSettings& settings);
+
+// Row y of an image as width red, green, blue triples: a pointer to them, in scratch (room for
+// width triples) or elsewhere. Asked for once per row, from the top row down.
+using TRowSource = std::function<const std::uint8_t*(int y, std::uint8_t* scratch)>;
+
+// The same for an image whose rows come from rows (width and height at least 1); what rows
+// raises is passed on.
+void WriteJPEGStream(std::FILE* out, const std::string& fileName, int width, int height,
+                     const TImageParams& params, const TJPEGSettings& settings, const TRowSource& rows);

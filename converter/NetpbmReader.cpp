@@ -82,35 +82,73 @@ std::uint8_t Scale(long long sample, long long maxValue) {
     return static_cast<std::uint8_t>(std::min(level, 255.0));
 }
 
-class TRasterReader {
-public:
-    TRasterReader(TByteStream& in, TImage& image, long long maxValue)
-        : FIn(in), FImage(image), FMaxValue(maxValue),
-          FPixels(static_cast<std::uint64_t>(image.Width) * static_cast<std::uint64_t>(image.Height)) {}
+} // namespace
 
-    void ReadP1();
-    void ReadASCII(int samplesPerPixel);
-    void ReadP4();
-    void ReadP5();
-    void ReadP6();
+bool TNetpbmReader::ReadHeader(TImageParams& params) {
+    TToken magic = NextToken(FIn);
+    if (magic.Length != 2 || magic.Text[0] != 'P' || magic.Text[1] < '1' || magic.Text[1] > '6')
+        return false;
+    int kind = magic.Text[1] - '0';
+    long long width = NextDimension(FIn);
+    if (width < 1)
+        return false;
+    long long height = NextDimension(FIn);
+    if (height < 1)
+        return false;
+    long long maxValue = 1;
+    if (kind != 1 && kind != 4)
+        maxValue = NextToken(FIn).Number;
+    if ((kind == 5 || kind == 6) && maxValue > 65535)
+        return false;
 
-private:
-    // Reads fixed-size units (one per pixel) as far as the file holds them, in blocks, handing
-    // each block of whole units to convert(source, count, dest).
-    template <typename TConvert>
-    void ReadUnits(std::size_t unitBytes, std::size_t outBytes, TConvert convert);
+    FKind = kind;
+    FWidth = static_cast<int>(width);
+    FHeight = static_cast<int>(height);
+    FMaxValue = maxValue;
+    bool bitmap = kind == 1 || kind == 4;
+    FPixelFormat = bitmap ? TPixelFormat::pf1bit : TPixelFormat::pf24bit;
+    params.SamplesPerPixel = kind == 3 || kind == 6 ? 3 : 1;
+    params.BitsPerSample = bitmap ? 1 : maxValue > 255 && kind >= 5 ? 16 : 8;
+    if (kind == 5 && maxValue <= 255)
+        for (int sample = 0; sample < 256; ++sample)
+            FLevels[sample] = maxValue < 255 ? Scale(sample, maxValue) : static_cast<std::uint8_t>(sample);
+    return true;
+}
 
-    TByteStream& FIn;
-    TImage& FImage;
-    long long FMaxValue;
-    std::uint64_t FPixels;
-};
+void TNetpbmReader::ReadRows(TImage& band) {
+    band.Width = FWidth;
+    band.PixelFormat = FPixelFormat;
+    band.Data.clear();
+    FBand = &band;
+    FPixels = static_cast<std::uint64_t>(band.Width) * static_cast<std::uint64_t>(std::max(band.Height, 0));
+    switch (FKind) {
+    case 1:
+        ReadP1();
+        break;
+    case 2:
+        ReadASCII(1);
+        break;
+    case 3:
+        ReadASCII(3);
+        break;
+    case 4:
+        ReadP4();
+        break;
+    case 5:
+        ReadP5();
+        break;
+    case 6:
+        ReadP6();
+        break;
+    }
+    FBand = nullptr;
+}
 
-void TRasterReader::ReadP1() {
-    std::size_t rowBytes = FImage.RowBytes();
-    TPixelData& data = FImage.Data;
-    for (std::uint64_t y = 0; y < static_cast<std::uint64_t>(FImage.Height); ++y)
-        for (std::uint64_t x = 0; x < static_cast<std::uint64_t>(FImage.Width); ++x) {
+void TNetpbmReader::ReadP1() {
+    std::size_t rowBytes = FBand->RowBytes();
+    TPixelData& data = FBand->Data;
+    for (std::uint64_t y = 0; y < static_cast<std::uint64_t>(FBand->Height); ++y)
+        for (std::uint64_t x = 0; x < static_cast<std::uint64_t>(FBand->Width); ++x) {
             int c;
             do
                 c = FIn.Get();
@@ -126,8 +164,8 @@ void TRasterReader::ReadP1() {
         }
 }
 
-void TRasterReader::ReadASCII(int samplesPerPixel) {
-    TPixelData& data = FImage.Data;
+void TNetpbmReader::ReadASCII(int samplesPerPixel) {
+    TPixelData& data = FBand->Data;
     std::array<std::uint8_t, 3> pixel{};
     for (std::uint64_t i = 0; i < FPixels; ++i) {
         for (int s = 0; s < samplesPerPixel; ++s) {
@@ -143,10 +181,10 @@ void TRasterReader::ReadASCII(int samplesPerPixel) {
 }
 
 template <typename TConvert>
-void TRasterReader::ReadUnits(std::size_t unitBytes, std::size_t outBytes, TConvert convert) {
+void TNetpbmReader::ReadUnits(std::size_t unitBytes, std::size_t outBytes, TConvert convert) {
     // Only as many units as the file can still supply are allocated.
     std::uint64_t units = std::min<std::uint64_t>(FPixels, FIn.Remaining() / unitBytes);
-    TPixelData& data = FImage.Data;
+    TPixelData& data = FBand->Data;
     data.resize(static_cast<std::size_t>(units) * outBytes);
     if (unitBytes == outBytes) { // the units are stored as they are read
         std::size_t got = FIn.Read(data.data(), data.size());
@@ -155,12 +193,13 @@ void TRasterReader::ReadUnits(std::size_t unitBytes, std::size_t outBytes, TConv
         return;
     }
     constexpr std::size_t BlockUnits = 16 * 1024;
-    std::vector<std::uint8_t> block(BlockUnits * unitBytes);
+    // Kept between calls: a band of one row is read thousands of times.
+    FBlock.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BlockUnits, units)) * unitBytes);
     std::size_t done = 0;
     while (done < units) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(BlockUnits, units - done));
-        std::size_t got = FIn.Read(block.data(), want * unitBytes) / unitBytes;
-        convert(block.data(), got, data.data() + done * outBytes);
+        std::size_t got = FIn.Read(FBlock.data(), want * unitBytes) / unitBytes;
+        convert(FBlock.data(), got, data.data() + done * outBytes);
         done += got;
         if (got < want)
             break;
@@ -168,9 +207,9 @@ void TRasterReader::ReadUnits(std::size_t unitBytes, std::size_t outBytes, TConv
     data.resize(done * outBytes);
 }
 
-void TRasterReader::ReadP4() {
+void TNetpbmReader::ReadP4() {
     // A unit is one byte of eight pixels here; the rows are whole bytes each.
-    FPixels = ProductUpTo(FImage.RowBytes(), static_cast<std::uint64_t>(FImage.Height),
+    FPixels = ProductUpTo(FBand->RowBytes(), static_cast<std::uint64_t>(FBand->Height),
                           std::numeric_limits<std::uint64_t>::max());
     ReadUnits(1, 1, [](std::uint8_t* bytes, std::size_t count, std::uint8_t*) {
         for (std::size_t i = 0; i < count; ++i) // 1 = black in the file, 1 = white in the image
@@ -178,7 +217,7 @@ void TRasterReader::ReadP4() {
     });
 }
 
-void TRasterReader::ReadP5() {
+void TNetpbmReader::ReadP5() {
     if (FMaxValue > 255) { // two bytes per sample, big-endian
         long long maxValue = FMaxValue;
         ReadUnits(2, 3, [maxValue](const std::uint8_t* source, std::size_t count, std::uint8_t* dest) {
@@ -187,16 +226,14 @@ void TRasterReader::ReadP5() {
         });
         return;
     }
-    std::array<std::uint8_t, 256> levels;
-    for (int sample = 0; sample < 256; ++sample)
-        levels[sample] = FMaxValue < 255 ? Scale(sample, FMaxValue) : static_cast<std::uint8_t>(sample);
+    const std::array<std::uint8_t, 256>& levels = FLevels;
     ReadUnits(1, 3, [&levels](const std::uint8_t* source, std::size_t count, std::uint8_t* dest) {
         for (std::size_t i = 0; i < count; ++i, dest += 3)
             dest[0] = dest[1] = dest[2] = levels[source[i]];
     });
 }
 
-void TRasterReader::ReadP6() {
+void TNetpbmReader::ReadP6() {
     // The samples are taken as they are, not scaled by the maximum value.
     if (FMaxValue < 256) {
         ReadUnits(3, 3, [](std::uint8_t*, std::size_t, std::uint8_t*) {});
@@ -211,54 +248,13 @@ void TRasterReader::ReadP6() {
     });
 }
 
-} // namespace
-
 bool ReadNetpbm(TByteStream& in, TImage& image, TImageParams& params) {
-    TToken magic = NextToken(in);
-    if (magic.Length != 2 || magic.Text[0] != 'P' || magic.Text[1] < '1' || magic.Text[1] > '6')
+    TNetpbmReader reader(in);
+    if (!reader.ReadHeader(params))
         return false;
-    int kind = magic.Text[1] - '0';
-    long long width = NextDimension(in);
-    if (width < 1)
-        return false;
-    long long height = NextDimension(in);
-    if (height < 1)
-        return false;
-    long long maxValue = 1;
-    if (kind != 1 && kind != 4)
-        maxValue = NextToken(in).Number;
-    if ((kind == 5 || kind == 6) && maxValue > 65535)
-        return false;
-
     TImage result;
-    result.Width = static_cast<int>(width);
-    result.Height = static_cast<int>(height);
-    bool bitmap = kind == 1 || kind == 4;
-    result.PixelFormat = bitmap ? TPixelFormat::pf1bit : TPixelFormat::pf24bit;
-    params.SamplesPerPixel = kind == 3 || kind == 6 ? 3 : 1;
-    params.BitsPerSample = bitmap ? 1 : maxValue > 255 && kind >= 5 ? 16 : 8;
-
-    TRasterReader raster(in, result, maxValue);
-    switch (kind) {
-    case 1:
-        raster.ReadP1();
-        break;
-    case 2:
-        raster.ReadASCII(1);
-        break;
-    case 3:
-        raster.ReadASCII(3);
-        break;
-    case 4:
-        raster.ReadP4();
-        break;
-    case 5:
-        raster.ReadP5();
-        break;
-    case 6:
-        raster.ReadP6();
-        break;
-    }
+    result.Height = reader.Height();
+    reader.ReadRows(result);
     image = std::move(result);
     return true;
 }

@@ -141,6 +141,8 @@ TEST(JPEGWriter, MatchesCjpegWithTheSameSettings) {
         ASSERT_EQ(RunProgram(djpeg, {"-ppm", "-outfile", folder / "ours.ppm", ours}).ExitCode, 0);
         ASSERT_EQ(
             RunProgram(djpeg, {"-ppm", "-outfile", folder / "theirs.ppm", folder / "cjpeg.jpg"}).ExitCode, 0);
+        std::string oursHeader = ReadSegments(ReadBytes(ours)).at(0).Data;
+        EXPECT_EQ(oursHeader.substr(7, 5), std::string("\x01\x01\x2C\x01\x2C", 5)); // 300 x 300 dpi
         std::string decoded = ReadBytes(folder / "ours.ppm");
         EXPECT_GT(decoded.size(), 100u);
         EXPECT_TRUE(decoded == ReadBytes(folder / "theirs.ppm")) << image.Name;
@@ -152,6 +154,46 @@ TEST(JPEGWriter, MatchesCjpegWithTheSameSettings) {
         std::size_t headerEnd = 4 + ReadSegments(oursFile)[0].Data.size() + 2;
         EXPECT_TRUE(oursFile.substr(headerEnd) == theirsFile.substr(headerEnd)) << image.Name;
     }
+}
+
+// The converter passes the rows on as it reads them; the file must be the one that reading the
+// whole image first gives, whatever the form, and also where the raster stops short.
+TEST(JPEGWriter, RowByRowConversionWritesTheSameFile) {
+    using namespace std::string_literals;
+    std::string wideGray = "P5 20000 2 255\n" + std::string(30000, '\x40'); // blocks within a row
+    const std::string files[] = {"P1 3 2\n101010",
+                                 "P1 11 3 1 0 1",
+                                 "P2 3 2 15 0 15 7 1 2",
+                                 "P3 2 2 255\n10 20 30 40 50 60 70",
+                                 "P4 10 3 \x80\x40\x7F\xFF\x01"s,
+                                 "P5 3 2 15 \x00\x0F\x07\x01"s,
+                                 "P5 2 2 1000 \x03\xE8\x01\xF4\x00"s,
+                                 "P6 2 1 255\r\n\x01\x02\x03\xFA\xFB\xFC"s,
+                                 "P6 2 2 65535 \x12\x34\xAB\xCD\xFF\x00\x01\x02\x03"s,
+                                 "P6 9 9 255",
+                                 wideGray,
+                                 Pixmap(333, 257)};
+    TTempFolder folder;
+    for (const std::string& bytes : files) {
+        WriteBytes(folder / "image.ppm", bytes);
+        TImageIO whole, rows;
+        whole.Settings().Quality = rows.Settings().Quality = 100;
+        ASSERT_TRUE(whole.Read(folder / "image.ppm")) << bytes.substr(0, 20);
+        whole.WriteJPEG(folder / "whole.jpg");
+        ASSERT_TRUE(rows.ConvertToJPEG(folder / "image.ppm", folder / "rows.jpg"));
+        EXPECT_TRUE(ReadBytes(folder / "whole.jpg") == ReadBytes(folder / "rows.jpg")) << bytes.substr(0, 20);
+        EXPECT_TRUE(rows.Image().Empty()); // the image held is not changed
+    }
+    // A rejected header or an extension without a reader: no file.
+    WriteBytes(folder / "bad.ppm", "P6 0 0 255 abc");
+    WriteBytes(folder / "image.txt", "P6 1 1 255 abc");
+    TImageIO io;
+    EXPECT_FALSE(io.ConvertToJPEG(folder / "bad.ppm", folder / "bad.jpg"));
+    EXPECT_FALSE(io.ConvertToJPEG(folder / "image.txt", folder / "text.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "bad.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "text.jpg"));
+    EXPECT_THROW(io.ConvertToJPEG(folder / "missing.ppm", folder / "missing.jpg"), EFOpenError);
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing.jpg"));
 }
 
 TEST(JPEGWriter, ReplacesAnExistingFileOnlyWithACompleteOne) {

@@ -1,13 +1,18 @@
 // A seeded mutation run over the Netpbm reader: no crash (the sanitizer build checks memory),
-// no hang, and never more memory than the input can account for. Small images are also written.
+// no hang, and never more memory than the input can account for. Small images are also written,
+// whole and row by row as they are read, which must give the same bytes.
 #include "converter/NetpbmReader.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <stdexcept>
+#include <string>
 
+#include "converter/ImageIO.h"
 #include "converter/JPEGWriter.h"
 
 namespace {
@@ -62,12 +67,24 @@ std::string Mutate(std::string bytes, std::mt19937& random) {
     return bytes;
 }
 
+// What write puts into a stream.
+template <typename TWrite> std::string WrittenTo(TWrite write) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&buffer, &size);
+    if (out == nullptr)
+        throw std::runtime_error("open_memstream failed");
+    write(out);
+    std::fclose(out);
+    std::string bytes(buffer, size);
+    std::free(buffer);
+    return bytes;
+}
+
 TEST(ReaderFuzz, MutatedFilesAreReadSafelyAndWithinBounds) {
     constexpr int Inputs = 10000;
     std::mt19937 random(20240611);
     auto start = std::chrono::steady_clock::now();
-    std::FILE* sink = std::tmpfile();
-    ASSERT_NE(sink, nullptr);
     int accepted = 0, written = 0;
     TJPEGSettings settings;
     settings.Quality = 100;
@@ -93,11 +110,17 @@ TEST(ReaderFuzz, MutatedFilesAreReadSafelyAndWithinBounds) {
         scratch.resize(static_cast<std::size_t>(image.Width) * 3);
         for (int y = 0; y < image.Height; ++y)
             image.RowRGB(y, scratch.data());
-        std::rewind(sink);
-        WriteJPEGStream(sink, "sink", image, params, settings);
+        // The image written whole and row by row as it is read: the same bytes.
+        std::string whole =
+            WrittenTo([&](std::FILE* out) { WriteJPEGStream(out, "whole", image, params, settings); });
+        TByteStream again{std::string_view(input)};
+        TNetpbmReader reader(again);
+        ASSERT_TRUE(reader.ReadHeader(params)) << i;
+        std::string rows =
+            WrittenTo([&](std::FILE* out) { WriteJPEGRows(reader, out, "rows", params, settings); });
+        ASSERT_TRUE(whole == rows) << i;
         ++written;
     }
-    std::fclose(sink);
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d inputs, %d accepted, %d written as JPEG, %.2f s\n", Inputs, accepted, written, seconds);
     EXPECT_GT(accepted, Inputs / 10); // the mutations still reach the rasters
