@@ -150,10 +150,10 @@ void TSourceFile::OpenPDF() {
     TPDFWorkFiles files;
     try {
         files = PreparePDFWorkFiles(fs::absolute(FFileName), WorkFolder);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Without a safe work folder there is nothing the worker could convert into.
         FPDFRunner.reset();
-        ImportFailed();
+        ImportFailed(e.what());
         return;
     }
     FPDFRunner->HTMLFileName = files.HTMLFileName;
@@ -189,11 +189,11 @@ void TSourceFile::EndProcessing() {
     FBusy = false;
 }
 
-void TSourceFile::ImportFailed() {
+void TSourceFile::ImportFailed(const std::string& cause) {
     EndProcessing();
     Close();
     // The window is empty again: say why, or the user is left guessing.
-    ShowError("MSG_IMPORT_FAILED", FFileName);
+    ShowError("MSG_IMPORT_FAILED", FFileName, cause);
 }
 
 void TSourceFile::ExamTaskDone(std::intptr_t result) {
@@ -221,11 +221,12 @@ void TSourceFile::ExamTaskDone(std::intptr_t result) {
             failed = true;
         }
     }
+    const std::string cause = FExamRunner->ErrorMessage;
     FExamRunner.reset(); // waits for the thread to end
     if (failed && operation == TExamAsyncRunner::OpImport)
-        ShowError("MSG_IMPORT_FAILED", FFileName);
+        ShowError("MSG_IMPORT_FAILED", FFileName, cause);
     else if (failed)
-        ShowError("MSG_SAVE_FAILED", target); // the file was not written: the user must know
+        ShowError("MSG_SAVE_FAILED", target, cause); // the file was not written: the user must know
 }
 
 void TSourceFile::PDFImportDone(std::intptr_t result) {
@@ -239,8 +240,9 @@ void TSourceFile::PDFImportDone(std::intptr_t result) {
     } else {
         EndProcessing();
         Close();
+        const std::string cause = FPDFRunner->ErrorMessage;
         FPDFRunner.reset();
-        ShowError("MSG_IMPORT_FAILED", FFileName);
+        ShowError("MSG_IMPORT_FAILED", FFileName, cause);
     }
 }
 
@@ -433,7 +435,11 @@ bool TSourceFile::FindNext(const std::string& text, int options) {
     return true;
 }
 
-void TSourceFile::ShowError(std::string_view textKey, const fs::path& file) {
-    if (Window)
-        Window->ShowError(FormatWithFileName(LocalizedText(textKey), file));
+void TSourceFile::ShowError(std::string_view textKey, const fs::path& file, const std::string& cause) {
+    if (!Window)
+        return;
+    std::string text = FormatWithFileName(LocalizedText(textKey), file);
+    if (!cause.empty())
+        text += "\r\n\r\n" + cause;
+    Window->ShowError(text);
 }

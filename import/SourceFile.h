@@ -99,14 +99,15 @@ private:
     void CreateExam();
     void BeginProcessing();
     void EndProcessing();
-    void ImportFailed();
+    void ImportFailed(const std::string& cause);
     void ShowResult();
     void ShowViews();
     void HideViews();
     void ClearViews();
     void ClearStatus();
     void LaunchDesigner(const std::filesystem::path& savedFile);
-    void ShowError(std::string_view textKey, const std::filesystem::path& file);
+    // The localized text with the file's name, and below it what went wrong when that is known.
+    void ShowError(std::string_view textKey, const std::filesystem::path& file, const std::string& cause);
 
     bool FOpened = false;
     bool FModified = false;

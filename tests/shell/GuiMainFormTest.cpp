@@ -408,7 +408,10 @@ TEST_F(MainFormTest, AFailedImportClosesTheFileAndSaysSo) {
         ASSERT_TRUE(Import(c.File));
         const auto messages = Messages();
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].Text, "The file \"" + c.File.string() + "\" could not be imported.");
+        // The cause stands below the fixed text.
+        const std::string first = "The file \"" + c.File.string() + "\" could not be imported.\r\n\r\n";
+        EXPECT_EQ(messages[0].Text.rfind(first, 0), 0u) << messages[0].Text;
+        EXPECT_GT(messages[0].Text.size(), first.size());
         EXPECT_EQ(messages[0].Style, MB_ICONERROR);
         EXPECT_FALSE(form.SourceFile().Opened());
         EXPECT_FALSE(Tree().isVisible());
@@ -431,7 +434,9 @@ TEST_F(MainFormTest, AFailedSaveKeepsTheQuestionsUnsavedAndSaysSo) {
     ASSERT_TRUE(WaitIdle());
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].Text, "The file \"" + target.string() + "\" could not be saved.");
+    const std::string first = "The file \"" + target.string() + "\" could not be saved.\r\n\r\n";
+    EXPECT_EQ(messages[0].Text.rfind(first, 0), 0u) << messages[0].Text;
+    EXPECT_GT(messages[0].Text.size(), first.size());
     EXPECT_EQ(messages[0].Style, MB_ICONERROR);
     EXPECT_TRUE(form.SourceFile().Modified());
     EXPECT_TRUE(form.SourceFile().Opened());
