@@ -323,14 +323,21 @@ TOrvanecOptions ParseOrvanecArguments(const std::vector<std::string>& args) {
     return options;
 }
 
-int RunOrvanec(const std::vector<std::string>& args) {
+int RunOrvanec(const std::vector<std::string>& args, bool leaveToExit) {
     try {
         const TOrvanecOptions options = ParseOrvanecArguments(args);
         if (options.Help) {
             std::cout << OrvanecUsage;
             return ExitSuccess;
         }
-        return TRun(options).Execute();
+        auto run = std::make_unique<TRun>(options);
+        const int exitCode = run->Execute();
+        // The exam of a large dump is hundreds of thousands of small blocks; freeing them one
+        // by one took a sixth of a 16,000-question run, while the ending process gives the
+        // memory back at once.
+        if (leaveToExit)
+            (void)run.release();
+        return exitCode;
     } catch (const EUsageError& e) {
         std::cerr << "orvanec: " << e.what() << "\n\n" << OrvanecUsage;
         return ExitUsage;

@@ -34,5 +34,6 @@ extern const char* const OrvanecUsage;
 TOrvanecOptions ParseOrvanecArguments(const std::vector<std::string>& args);
 
 // The whole run: parses args, converts, and prints the result line or the error. Returns the
-// exit code.
-int RunOrvanec(const std::vector<std::string>& args);
+// exit code. With leaveToExit the exam and its tree are not freed: only for a caller that
+// ends the process right after.
+int RunOrvanec(const std::vector<std::string>& args, bool leaveToExit = false);
