@@ -3,6 +3,7 @@
 #include "platform/Lines.h"
 
 #include <algorithm>
+#include <string_view>
 #include <variant>
 
 namespace {
@@ -10,12 +11,32 @@ namespace {
 constexpr int TwipsPerPixel = 15; // 96 pixels per inch
 constexpr int DefaultTableWidthTwips = 9000;
 
+// Counts the bytes that would be appended. The builder runs once with it to learn the exact
+// size: growing the string by doubling held up to three times the RTF at once (the old and
+// the new buffer while copying), which set the peak memory of an RTF export.
+class TSizeCounter {
+public:
+    TSizeCounter& operator+=(char) {
+        ++FSize;
+        return *this;
+    }
+    TSizeCounter& operator+=(std::string_view text) {
+        FSize += text.size();
+        return *this;
+    }
+    void reserve(std::size_t) {}
+    std::size_t size() const { return FSize; }
+
+private:
+    std::size_t FSize = 0;
+};
+
+template <class TOut>
 class TRtfBuilder {
 public:
-    explicit TRtfBuilder(const TRVStyle& style) : FStyle(style) {}
+    explicit TRtfBuilder(const TRVStyle& style, std::size_t size = 0) : FStyle(style) { FOut.reserve(size); }
 
-    std::string Build(const TRichDocument& document) {
-        FOut.reserve(4096);
+    TOut Build(const TRichDocument& document) {
         FOut += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1";
         FOut += "{\\fonttbl{\\f0\\fswiss\\fcharset0 ";
         Text(FStyle.FontName, true);
@@ -112,7 +133,6 @@ private:
                 "\\picwgoal" + std::to_string(pic.Width * TwipsPerPixel) + "\\pichgoal" +
                 std::to_string(pic.Height * TwipsPerPixel) + "\n";
         const std::string& data = *pic.Data;
-        FOut.reserve(FOut.size() + data.size() * 2 + data.size() / 64 + 4);
         for (std::size_t i = 0; i < data.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(data[i]);
             FOut += Hex[c >> 4];
@@ -176,13 +196,14 @@ private:
     }
 
     const TRVStyle& FStyle;
-    std::string FOut;
+    TOut FOut;
 };
 
 } // namespace
 
 std::string DocumentToRtf(const TRichDocument& document, const TRVStyle& style) {
-    return TRtfBuilder(style).Build(document);
+    const std::size_t size = TRtfBuilder<TSizeCounter>(style).Build(document).size();
+    return TRtfBuilder<std::string>(style, size).Build(document);
 }
 
 void SaveDocumentToRtf(const TRichDocument& document, const std::filesystem::path& file, const TRVStyle& style) {
