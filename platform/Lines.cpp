@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -135,6 +136,21 @@ void SaveLinesToFile(const fs::path& file, const TStrings& lines) {
     SaveTextToFile(file, LinesText(lines));
 }
 
+namespace {
+
+// The process's umask, read without setting it: umask(0) and back would let a file that another
+// thread creates meanwhile come out writable by everyone.
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
+    return 022; // the usual one, where the kernel does not say
+}
+
+} // namespace
+
 void SaveTextToFile(const fs::path& file, std::string_view text) {
     // Through a link the file it points to is replaced, not the link.
     std::error_code ec;
@@ -159,9 +175,7 @@ void SaveTextToFile(const fs::path& file, std::string_view text) {
     if (::stat(target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~CurrentUmask();
     }
     ::fchmod(temp.Fd(), mode);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,6 +63,15 @@ TEST(Lines, LoadStopsAtNulAndMissingFileIsEmpty) {
     WriteFile(dir / "list.txt", std::string("one\ntwo\r\nthree\0four\r\n", 22));
     EXPECT_EQ(LoadLinesFromFile(dir / "list.txt"), (TStrings{"one", "two", "three"}));
     EXPECT_EQ(LoadLinesFromFile(dir / "missing.txt"), TStrings{});
+}
+
+TEST(Lines, ANewFileTakesTheUmaskWhichStaysAsItWas) {
+    TTempFolder dir;
+    const mode_t old = ::umask(027);
+    SaveTextToFile(dir / "new.txt", "text");
+    const mode_t after = ::umask(old);
+    EXPECT_EQ(after, 027u);
+    EXPECT_EQ(std::filesystem::status(dir / "new.txt").permissions(), std::filesystem::perms(0640));
 }
 
 TEST(Lines, SaveReplacesTheFileAndKeepsItsMode) {
