@@ -9,15 +9,18 @@
 #include "platform/ProgramPaths.h"
 #include "platform/RtfWriter.h"
 #include "settings/FormatterSettings.h"
+#include "shell/Routines.h"
 #include "shell/FormatterLocalizationStore.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +87,39 @@ std::string SaveProblem(const fs::path& target) {
         return std::string("the folder ") + folder.string() + ": " + std::strerror(errno);
     return {};
 }
+
+// A PDF run converts in a folder of its own inside the temporary folder: runs side by side (a
+// batch converted in parallel, or the desktop program with a PDF open) would otherwise clear each
+// other's work folder, and the pictures of one export would go missing. The folder goes with the
+// run; nothing is kept for a later one.
+class TRunTempFolder {
+public:
+    TRunTempFolder() {
+        const std::string parent = GetTempVariable();
+        std::string pattern = (fs::path(parent) / "orvanec.XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw EWorkFolderError("cannot create a work folder in " + parent + ": " + std::strerror(errno));
+        FPath = pattern;
+        if (const char* old = std::getenv("temp"))
+            FOldTemp = old;
+        // Before any worker starts: the work folder and the pictures are found through temp.
+        ::setenv("temp", FPath.c_str(), 1);
+    }
+    ~TRunTempFolder() {
+        if (FOldTemp)
+            ::setenv("temp", FOldTemp->c_str(), 1);
+        else
+            ::unsetenv("temp");
+        std::error_code ec;
+        fs::remove_all(FPath, ec);
+    }
+    TRunTempFolder(const TRunTempFolder&) = delete;
+    TRunTempFolder& operator=(const TRunTempFolder&) = delete;
+
+private:
+    fs::path FPath;
+    std::optional<std::string> FOldTemp;
+};
 
 class TRun {
 public:
@@ -260,6 +296,15 @@ int TRun::Execute() {
     FExam.Localization = FLocalization.get();
     WireProgress();
 
+    std::optional<TRunTempFolder> tempFolder;
+    if (FSourceKind == TSourceKind::PDF) {
+        try {
+            tempFolder.emplace();
+        } catch (const std::exception& e) {
+            Fail("cannot import " + FOptions.Source.string() + ": " + e.what());
+            return ExitFailure;
+        }
+    }
     const bool imported = FSourceKind == TSourceKind::PDF ? ImportPDF() : ImportText();
     if (!imported || !Save())
         return ExitFailure;
