@@ -323,6 +323,11 @@ void TMainForm::FormActivate() {
 void TMainForm::FormDestroy() {
     if (!FSourceFile)
         return;
+    // Focus and selection still change while the child widgets go; the window's parts are
+    // gone by then.
+    disconnect(qApp, nullptr, this, nullptr);
+    for (TRichView* view : {FUi->RichView, FUi->OriginalTextRichView})
+        disconnect(view, nullptr, this, nullptr);
     // A worker may be waiting for this thread to fill the tree: let it finish first.
     while (FSourceFile->Busy())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -588,7 +593,9 @@ void TMainForm::aToolsExtractImagesExecute() {
 }
 
 void TMainForm::aHelpTutorialExecute() {
-    if (!ShellOpen((FOptions.ProgramFolder / "tutorial.html").string()))
+    // The desktop's opener reports success once it has started, found or not: look first.
+    const fs::path tutorial = FOptions.ProgramFolder / "tutorial.html";
+    if (!FileExists(tutorial) || !ShellOpen(tutorial.string()))
         ::ShowError(this, LocalizedText("BROWSER_ERROR"));
 }
 

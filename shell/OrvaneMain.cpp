@@ -1,5 +1,6 @@
 // The desktop program: the application object, the main window, and the message loop until
 // that window closes.
+#include "shell/AboutFormUnit.h"
 #include "shell/MainFormUnit.h"
 #include "shell/QtDialogService.h"
 
@@ -8,6 +9,7 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Orvane");
+    QApplication::setWindowIcon(ProgramIcon());
     InstallQtShellOpenHandler();
     TMainForm mainForm(TMainFormOptions::FromCommandLine(QApplication::arguments().mid(1)));
     mainForm.show();

@@ -75,6 +75,21 @@ void Prepare(QFileDialog& dialog, QWidget* owner, const TFileDialogRequest& requ
     new TCenterOnShow(dialog, owner);
 }
 
+// Every pattern's extension of the Qt name filters, lower case ("Text Files (*.txt)" -> "txt").
+QStringList FilterExtensions(const QStringList& nameFilters) {
+    QStringList extensions;
+    for (const QString& filter : nameFilters) {
+        const int open = filter.lastIndexOf('(');
+        if (open < 0)
+            continue;
+        const QString patterns = filter.mid(open + 1).remove(')');
+        for (const QString& pattern : patterns.split(' ', Qt::SkipEmptyParts))
+            if (pattern.startsWith("*.") && pattern.size() > 2)
+                extensions << pattern.mid(2).toLower();
+    }
+    return extensions;
+}
+
 std::filesystem::path Chosen(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted)
         return {};
@@ -121,7 +136,19 @@ std::filesystem::path TQtDialogService::GetSaveFileName(QWidget* owner, const TF
     QObject::connect(
         &dialog, &QFileDialog::filterSelected, &dialog,
         [&dialog, suffixFor](const QString& filter) { dialog.setDefaultSuffix(suffixFor(filter)); });
-    return Chosen(dialog);
+    const std::filesystem::path chosen = Chosen(dialog);
+    return chosen.empty() ? chosen
+                          : WithFilterExtension(chosen, dialog.nameFilters(),
+                                                suffixFor(dialog.selectedNameFilter()));
+}
+
+std::filesystem::path WithFilterExtension(const std::filesystem::path& file, const QStringList& nameFilters,
+                                          const QString& extension) {
+    const QString ext = QFileInfo(FromPath(file)).suffix().toLower();
+    const QStringList offered = FilterExtensions(nameFilters);
+    if (extension.isEmpty() || offered.isEmpty() || (!ext.isEmpty() && offered.contains(ext)))
+        return file;
+    return ToPath(FromPath(file) + "." + extension);
 }
 
 std::filesystem::path TQtDialogService::BrowseForFolder(QWidget* owner, const std::string& title,

@@ -66,6 +66,12 @@ public:
                                           const std::filesystem::path& initialFolder) override;
 };
 
+// A Save As name whose extension none of the filters offers gets extension added. Qt adds its
+// default suffix only to names without any dot, so the proposed "exam.v2_formatted" would come
+// back as it is, and a name of no type we write would save nothing at all.
+std::filesystem::path WithFilterExtension(const std::filesystem::path& file, const QStringList& nameFilters,
+                                          const QString& extension);
+
 // "Text Files (*.txt)|*.txt|..." as Qt name filters ("Text Files (*.txt)"), one per pair.
 QStringList QtNameFilters(const std::string& filter);
 

@@ -168,6 +168,34 @@ TEST(FileDialogTest, FiltersBecomeQtFiltersAndMatchBothLetterCases) {
     EXPECT_EQ(offered, QStringList({"EXAM.PDF", "notes.TXT", "plain.txt"}));
 }
 
+TEST(FileDialogTest, ASaveNameOfNoOfferedTypeGetsTheChosenFiltersExtension) {
+    const QStringList filters = QtNameFilters("RTF Files with Images (*.rtf)|*.rtf|Text Files (*.txt)|*.txt");
+    const struct {
+        const char* Chosen;
+        const char* Extension;
+        const char* Expected;
+    } cases[] = {
+        {"/d/exam.v2_formatted", "rtf", "/d/exam.v2_formatted.rtf"},
+        {"/d/exam", "txt", "/d/exam.txt"},
+        {"/d/exam.TXT", "rtf", "/d/exam.TXT"}, // an offered type, in any case, stays
+        {"/d/exam.rtf", "txt", "/d/exam.rtf"},
+        {"/d/letter.doc", "rtf", "/d/letter.doc.rtf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithFilterExtension(c.Chosen, filters, c.Extension), fs::path(c.Expected)) << c.Chosen;
+
+    // The real dialog, accepting the name the main window proposes for "exam.v2.txt".
+    TTestFolder folder;
+    TFileDialogRequest request;
+    request.Filter = "RTF Files with Images (*.rtf)|*.rtf|Text Files (*.txt)|*.txt";
+    request.DefaultExt = "rtf";
+    request.InitialFolder = folder.Path();
+    request.InitialFileName = "exam.v2_formatted";
+    WhenModalOpens([](QWidget& dialog) { static_cast<QDialog&>(dialog).accept(); });
+    TQtDialogService service;
+    EXPECT_EQ(service.GetSaveFileName(nullptr, request), folder.Path() / "exam.v2_formatted.rtf");
+}
+
 TEST(FileDialogTest, TheFolderPickerGoesThroughTheService) {
     TScriptedDialogs dialogs;
     dialogs.Paths.push_back("/data/images");

@@ -527,6 +527,16 @@ TEST_F(MainFormTest, WithoutPdfToHtmlTheWindowWarnsAndOffersTextFilesOnly) {
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].Text,
               "The file \"pdfimages\" was not found. This file is required to extract images from PDF.");
+
+    // Nor the tutorial: the browser is not even asked.
+    bool opened = false;
+    SetShellOpenHandler([&](const std::string&) { return opened = true; });
+    FDialogs.Calls.clear();
+    form.Action("aHelpTutorial")->trigger();
+    SetShellOpenHandler(nullptr);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Text, "Could not start your Internet browser.");
 }
 
 TEST_F(MainFormTest, TheImportDialogOffersBothTypesFirst) {
