@@ -31,12 +31,8 @@ struct TResult {
     std::string Out, Err;
 };
 
-// Runs orvanec on source with the default settings (an empty configuration folder) and its
-// work folder inside folder.
-TResult Import(const TTempFolder& folder, const fs::path& source, const fs::path& target) {
-    fs::create_directories(folder / "conf");
-    const std::vector<std::string> args{Orvanec.string(), "--ini", (folder / "conf" / "orvane.ini").string(),
-                                        source.string(), target.string()};
+// Runs the program args[0] with temp pointing at folder; its output goes to files of folder.
+TResult RunProgram(const TTempFolder& folder, const std::vector<std::string>& args) {
     const fs::path out = folder / "stdout", err = folder / "stderr";
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -57,6 +53,13 @@ TResult Import(const TTempFolder& folder, const fs::path& source, const fs::path
     result.Out = ReadFile(out);
     result.Err = ReadFile(err);
     return result;
+}
+
+// Runs orvanec on source with the default settings (an empty configuration folder).
+TResult Import(const TTempFolder& folder, const fs::path& source, const fs::path& target) {
+    fs::create_directories(folder / "conf");
+    return RunProgram(folder, {Orvanec.string(), "--ini", (folder / "conf" / "orvane.ini").string(), source.string(),
+                        target.string()});
 }
 
 TEST(PDFImportEndToEnd, TwoPagesGiveTheirQuestionsInOrder) {
@@ -94,7 +97,13 @@ TEST(PDFImportEndToEnd, JpegPictureReachesTheRtfExport) {
     ASSERT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out.rfind("questions: 2, incomplete: 0", 0), 0u) << r.Out;
 
-    const std::string jpeg = ReadFile(folder / "orvane_temp" / "pictures-1_1.jpg");
+    // orvanec's work folder went with it; our tool writes the same picture file again.
+    fs::create_directories(folder / "html");
+    ASSERT_EQ(RunProgram(folder, {(fs::path(ORVANE_BIN_DIR) / "pdftohtml").string(), "-noframes", "-c",
+                           (Fixtures / "pictures.pdf").string(), (folder / "html" / "pictures.html").string()})
+                  .Exit,
+              0);
+    const std::string jpeg = ReadFile(folder / "html" / "pictures-1_1.jpg");
     ASSERT_GT(jpeg.size(), 2u);
     ASSERT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
     static const char Hex[] = "0123456789abcdef";
