@@ -31,8 +31,7 @@ private:
     std::size_t FSize = 0;
 };
 
-template <class TOut>
-class TRtfBuilder {
+template <class TOut> class TRtfBuilder {
 public:
     explicit TRtfBuilder(const TRVStyle& style, std::size_t size = 0) : FStyle(style) { FOut.reserve(size); }
 
@@ -99,10 +98,18 @@ private:
         for (std::size_t i = 0; i < s.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(s[i]);
             switch (c) {
-            case '\\': FOut += "\\\\"; break;
-            case '{': FOut += "\\{"; break;
-            case '}': FOut += "\\}"; break;
-            case '\t': FOut += "\\tab "; break;
+            case '\\':
+                FOut += "\\\\";
+                break;
+            case '{':
+                FOut += "\\{";
+                break;
+            case '}':
+                FOut += "\\}";
+                break;
+            case '\t':
+                FOut += "\\tab ";
+                break;
             case '\r':
                 if (i + 1 < s.size() && s[i + 1] == '\n')
                     ++i;
@@ -129,9 +136,9 @@ private:
         if (!pic.Data || pic.Width <= 0 || pic.Height <= 0)
             return;
         static const char Hex[] = "0123456789abcdef";
-        FOut += "{\\pict\\jpegblip\\picw" + std::to_string(pic.Width) + "\\pich" + std::to_string(pic.Height) +
-                "\\picwgoal" + std::to_string(pic.Width * TwipsPerPixel) + "\\pichgoal" +
-                std::to_string(pic.Height * TwipsPerPixel) + "\n";
+        FOut += "{\\pict\\jpegblip\\picw" + std::to_string(pic.Width) + "\\pich" +
+                std::to_string(pic.Height) + "\\picwgoal" + std::to_string(pic.Width * TwipsPerPixel) +
+                "\\pichgoal" + std::to_string(pic.Height * TwipsPerPixel) + "\n";
         const std::string& data = *pic.Data;
         for (std::size_t i = 0; i < data.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(data[i]);
@@ -206,6 +213,7 @@ std::string DocumentToRtf(const TRichDocument& document, const TRVStyle& style) 
     return TRtfBuilder<std::string>(style, size).Build(document);
 }
 
-void SaveDocumentToRtf(const TRichDocument& document, const std::filesystem::path& file, const TRVStyle& style) {
+void SaveDocumentToRtf(const TRichDocument& document, const std::filesystem::path& file,
+                       const TRVStyle& style) {
     SaveTextToFile(file, DocumentToRtf(document, style));
 }

@@ -137,9 +137,9 @@ std::filesystem::path TQtDialogService::GetSaveFileName(QWidget* owner, const TF
         &dialog, &QFileDialog::filterSelected, &dialog,
         [&dialog, suffixFor](const QString& filter) { dialog.setDefaultSuffix(suffixFor(filter)); });
     const std::filesystem::path chosen = Chosen(dialog);
-    return chosen.empty() ? chosen
-                          : WithFilterExtension(chosen, dialog.nameFilters(),
-                                                suffixFor(dialog.selectedNameFilter()));
+    return chosen.empty()
+               ? chosen
+               : WithFilterExtension(chosen, dialog.nameFilters(), suffixFor(dialog.selectedNameFilter()));
 }
 
 std::filesystem::path WithFilterExtension(const std::filesystem::path& file, const QStringList& nameFilters,

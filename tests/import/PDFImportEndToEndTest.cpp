@@ -58,8 +58,8 @@ TResult RunProgram(const TTempFolder& folder, const std::vector<std::string>& ar
 // Runs orvanec on source with the default settings (an empty configuration folder).
 TResult Import(const TTempFolder& folder, const fs::path& source, const fs::path& target) {
     fs::create_directories(folder / "conf");
-    return RunProgram(folder, {Orvanec.string(), "--ini", (folder / "conf" / "orvane.ini").string(), source.string(),
-                        target.string()});
+    return RunProgram(folder, {Orvanec.string(), "--ini", (folder / "conf" / "orvane.ini").string(),
+                               source.string(), target.string()});
 }
 
 TEST(PDFImportEndToEnd, TwoPagesGiveTheirQuestionsInOrder) {
@@ -99,8 +99,9 @@ TEST(PDFImportEndToEnd, JpegPictureReachesTheRtfExport) {
 
     // orvanec's work folder went with it; our tool writes the same picture file again.
     fs::create_directories(folder / "html");
-    ASSERT_EQ(RunProgram(folder, {(fs::path(ORVANE_BIN_DIR) / "pdftohtml").string(), "-noframes", "-c",
-                           (Fixtures / "pictures.pdf").string(), (folder / "html" / "pictures.html").string()})
+    ASSERT_EQ(RunProgram(folder,
+                         {(fs::path(ORVANE_BIN_DIR) / "pdftohtml").string(), "-noframes", "-c",
+                          (Fixtures / "pictures.pdf").string(), (folder / "html" / "pictures.html").string()})
                   .Exit,
               0);
     const std::string jpeg = ReadFile(folder / "html" / "pictures-1_1.jpg");

@@ -168,7 +168,8 @@ TEST_F(MainFormTest, ATextImportShowsTreeViewsTitleAndPattern) {
     EXPECT_TRUE(Tree().isVisible());
     EXPECT_TRUE(Tree().isEnabled());
     EXPECT_NE(ViewText(form.RichView()).find("Sample exam"), std::string::npos);
-    EXPECT_NE(ViewText(form.OriginalTextRichView()).find("Read every question carefully."), std::string::npos);
+    EXPECT_NE(ViewText(form.OriginalTextRichView()).find("Read every question carefully."),
+              std::string::npos);
     EXPECT_EQ(form.windowTitle(), "Orvane - exam.txt");
     ASSERT_NE(source.Exam(), nullptr);
     EXPECT_FALSE(source.Exam()->QuestionNumberPattern().empty());
@@ -367,8 +368,9 @@ TEST_F(MainFormTest, WhileBusyTheWindowStaysOpenAndCommandsAreOff) {
     ASSERT_TRUE(form.SourceFile().Busy());
     EXPECT_NE(form.ProgressForm(), nullptr);
     EXPECT_FALSE(Tree().isEnabled());
-    for (const char* name : {"aFileImport", "aFileSaveAs", "aFileClose", "aFileRefresh", "aFileSettings",
-                             "aFileExit", "aEditCopy", "aEditSelectAll", "aEditFind", "aFindNext", "aHelpAbout"})
+    for (const char* name :
+         {"aFileImport", "aFileSaveAs", "aFileClose", "aFileRefresh", "aFileSettings", "aFileExit",
+          "aEditCopy", "aEditSelectAll", "aEditFind", "aFindNext", "aHelpAbout"})
         EXPECT_FALSE(form.Action(name)->isEnabled()) << name;
     for (const char* name : {"aToolsExtractImages", "aHelpTutorial"})
         EXPECT_TRUE(form.Action(name)->isEnabled()) << name;
@@ -384,7 +386,8 @@ TEST_F(MainFormTest, WhileBusyTheWindowStaysOpenAndCommandsAreOff) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(form.ProgressForm(), nullptr);
     EXPECT_EQ(form.MRUList().Items()[0], second);
-    for (const char* name : {"aFileImport", "aFileSaveAs", "aFileClose", "aFileRefresh", "aEditFind", "aFindNext"})
+    for (const char* name :
+         {"aFileImport", "aFileSaveAs", "aFileClose", "aFileRefresh", "aEditFind", "aFindNext"})
         EXPECT_TRUE(form.Action(name)->isEnabled()) << name;
 }
 
@@ -481,10 +484,12 @@ TEST_F(MainFormTest, MruIniKeepsTheFiveLatestImports) {
 
     FForm.reset();
     const TIniFile ini(FFolder.Path() / "config" / "mru.ini");
-    const std::vector<std::string> expected = {"exam4.txt", "exam6.txt", "exam5.txt", "exam3.txt", "exam2.txt"};
+    const std::vector<std::string> expected = {"exam4.txt", "exam6.txt", "exam5.txt", "exam3.txt",
+                                               "exam2.txt"};
     EXPECT_EQ(ini.ReadSection("files"), (TStrings{"F0", "F1", "F2", "F3", "F4"}));
     for (std::size_t k = 0; k < expected.size(); ++k)
-        EXPECT_EQ(ini.ReadString("files", "F" + std::to_string(k), ""), (FFolder.Path() / expected[k]).string());
+        EXPECT_EQ(ini.ReadString("files", "F" + std::to_string(k), ""),
+                  (FFolder.Path() / expected[k]).string());
     // The settings are written at the end too.
     EXPECT_TRUE(fs::exists(FFolder.Path() / "config" / "orvane.ini"));
 }
@@ -545,8 +550,9 @@ TEST_F(MainFormTest, TheImportDialogOffersBothTypesFirst) {
     form.Action("aFileImport")->trigger();
     ASSERT_TRUE(WaitIdle());
     ASSERT_EQ(FDialogs.Calls.size(), 1u);
-    EXPECT_EQ(FDialogs.Calls[0].Request.Filter,
-              "All Supported Types (*.txt;*.pdf)|*.txt;*.pdf|PDF Files (*.pdf)|*.pdf|Text Files (*.txt)|*.txt");
+    EXPECT_EQ(
+        FDialogs.Calls[0].Request.Filter,
+        "All Supported Types (*.txt;*.pdf)|*.txt;*.pdf|PDF Files (*.pdf)|*.pdf|Text Files (*.txt)|*.txt");
     EXPECT_TRUE(form.SourceFile().Opened());
     EXPECT_EQ(form.Action("aFileImport")->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(form.Action("aFileImport")->text(), "&Import...");
@@ -657,7 +663,8 @@ TEST_F(MainFormTest, SettingsChangedInTheDialogHoldAtTheNextStart) {
     const TFormatterSettings& next = Open().Settings();
     EXPECT_EQ(next.RunningTitles, TStrings{"Exam Guide"});
     EXPECT_EQ(next.QuestionNumberFormats.back(), "Item &x");
-    EXPECT_EQ(next.SelectedQuestionNumberFormatIndex, static_cast<int>(next.QuestionNumberFormats.size()) - 1);
+    EXPECT_EQ(next.SelectedQuestionNumberFormatIndex,
+              static_cast<int>(next.QuestionNumberFormats.size()) - 1);
     EXPECT_EQ(next.ExportNumberingFormat, 1);
 }
 
