@@ -175,8 +175,10 @@ bool TTextArea::Find(const std::string& text, int options) const {
     TRegExpr& regExpr = RegExpr();
     TCaselessScope caseless(regExpr, (options & soMatchCase) ? false : regExpr.ModifierI());
     std::string pattern = TExamRoutines::EscapeRegExpr(text);
+    // No letter may stand on either side. Asking for a non-letter character there instead
+    // would never find a word at the start or end of a line, such as a one-word choice.
     if (options & soWholeWord)
-        pattern = "[^A-Za-z]" + pattern + "[^A-Za-z]";
+        pattern = "(?<![A-Za-z])" + pattern + "(?![A-Za-z])";
     regExpr.SetExpression(pattern);
     for (const std::string& line : FLines)
         if (regExpr.Exec(line))

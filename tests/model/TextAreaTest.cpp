@@ -190,7 +190,11 @@ TEST_F(TextAreaTest, FindHonoursWholeWordAndMatchCase) {
         {"Mixed", soMatchCase, true},
         {"word", soWholeWord, true},
         {"wor", soWholeWord, false},
-        {"Some", soWholeWord, false}, // a word at the start of a line has no letter-free left side
+        {"Some", soWholeWord, true}, // at the start of a line
+        {"Case", soWholeWord, true}, // at its end
+        {"Cas", soWholeWord, false},
+        {"a.b", soWholeWord, true},
+        {"b end", soWholeWord, true},
         {"a.b", 0, true},
         {"a.c", 0, false},
         {"here a", 0, false}, // lines are searched one by one
@@ -198,7 +202,8 @@ TEST_F(TextAreaTest, FindHonoursWholeWordAndMatchCase) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(area->Find(c.Text, c.Options), c.Found) << c.Text << " " << c.Options;
-    EXPECT_FALSE(Make<TExplanation>({"word is here"})->Find("word", soWholeWord));
+    EXPECT_TRUE(Make<TExplanation>({"word"})->Find("word", soWholeWord));
+    EXPECT_FALSE(Make<TExplanation>({"words"})->Find("word", soWholeWord));
     EXPECT_TRUE(RegExpr.ModifierI()); // switched back on after a match-case search
 }
 
