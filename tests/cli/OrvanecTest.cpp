@@ -1,6 +1,6 @@
 // orvanec as scripts see it: exit codes, the result line, messages on standard error, the
 // files it writes, and the settings it reads but never writes.
-#include "tests/platform/TempFolder.h"
+#include "tests/platform/RunProgram.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -19,49 +19,15 @@ namespace {
 
 const fs::path Orvanec = fs::path(ORVANE_BIN_DIR) / "orvanec";
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void WriteFile(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-struct TResult {
-    int Exit = -1;
-    std::string Out, Err;
-};
-
-// Runs orvanec with args (no shell), standard output and error into files of folder, and
-// temp pointing into folder so that PDF imports keep their work folder there.
-TResult RunOrvanec(const TTempFolder& folder, const std::vector<std::string>& args) {
-    const fs::path out = folder / "stdout", err = folder / "stderr";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::setenv("temp", folder.Path().c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(Orvanec.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(Orvanec.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    TResult result;
-    result.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Out = ReadFile(out);
-    result.Err = ReadFile(err);
-    fs::remove(out);
-    fs::remove(err);
-    return result;
+// Runs orvanec with args, its work folder inside folder.
+TRunResult RunOrvanec(const TTempFolder& folder, const std::vector<std::string>& args) {
+    std::vector<std::string> command{Orvanec.string()};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram(folder, command);
 }
 
 const char* const Exam = "Intro\r\n"
@@ -80,19 +46,19 @@ protected:
 };
 
 TEST_F(OrvanecTest, ConvertsTextToTextAndRtf) {
-    const TResult text =
+    const TRunResult text =
         RunOrvanec(Folder, {"--ini", Ini, (Folder / "exam.txt").string(), (Folder / "out.txt").string()});
     EXPECT_EQ(text.Exit, 0) << text.Err;
     EXPECT_EQ(text.Out, "questions: 2, incomplete: 1, pattern: Question \\d{1,3}\n");
     EXPECT_EQ(text.Err, ""); // no progress bar unless standard error is a terminal
-    EXPECT_EQ(ReadFile(Folder / "out.txt").substr(0, 24), "Intro\r\nQ1\rWhat is X?\r\n\r\n");
+    EXPECT_EQ(ReadWholeFile(Folder / "out.txt").substr(0, 24), "Intro\r\nQ1\rWhat is X?\r\n\r\n");
 
     // Extensions in any letter case.
     WriteFile(Folder / "EXAM.TXT", Exam);
-    const TResult rtf =
+    const TRunResult rtf =
         RunOrvanec(Folder, {"--ini", Ini, (Folder / "EXAM.TXT").string(), (Folder / "Out.RtF").string()});
     EXPECT_EQ(rtf.Exit, 0) << rtf.Err;
-    EXPECT_EQ(ReadFile(Folder / "Out.RtF").rfind("{\\rtf1", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(Folder / "Out.RtF").rfind("{\\rtf1", 0), 0u);
 
     // Settings are read, never written.
     EXPECT_TRUE(fs::is_empty(Folder / "conf"));
@@ -105,15 +71,15 @@ TEST_F(OrvanecTest, SettingsComeFromTheIniAndTheListsBesideIt) {
     const std::string ini = (Folder / "conf" / "orvane.ini").string();
     const std::string source = (Folder / "item.txt").string(), target = (Folder / "item-out.txt").string();
 
-    TResult r = RunOrvanec(Folder, {"--ini", ini, source, target});
+    TRunResult r = RunOrvanec(Folder, {"--ini", ini, source, target});
     EXPECT_EQ(r.Out, "questions: 1, incomplete: 0, pattern: Item \\d{1,3}\n") << r.Err;
-    EXPECT_EQ(ReadFile(target).substr(0, 10), "\r\n1. First");
+    EXPECT_EQ(ReadWholeFile(target).substr(0, 10), "\r\n1. First");
 
     // --numbering overrides the INI for this run only.
     r = RunOrvanec(Folder, {"--numbering=4", "--ini=" + ini, source, target});
     EXPECT_EQ(r.Exit, 0) << r.Err;
-    EXPECT_EQ(ReadFile(target).substr(0, 9), "\r\nQ.First");
-    EXPECT_EQ(ReadFile(Folder / "conf" / "orvane.ini"), "[export]\r\nExportNumberingFormat=1\r\n");
+    EXPECT_EQ(ReadWholeFile(target).substr(0, 9), "\r\nQ.First");
+    EXPECT_EQ(ReadWholeFile(Folder / "conf" / "orvane.ini"), "[export]\r\nExportNumberingFormat=1\r\n");
 }
 
 TEST_F(OrvanecTest, FailuresNameTheFileAndExitOne) {
@@ -139,12 +105,12 @@ TEST_F(OrvanecTest, FailuresNameTheFileAndExitOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TResult r = RunOrvanec(Folder, c.Args);
+        const TRunResult r = RunOrvanec(Folder, c.Args);
         EXPECT_EQ(r.Exit, 1);
         EXPECT_EQ(r.Out, "");
         EXPECT_NE(r.Err.find(c.Mentions), std::string::npos) << r.Err;
     }
-    EXPECT_EQ(ReadFile(Folder / "old.txt"), "old");
+    EXPECT_EQ(ReadWholeFile(Folder / "old.txt"), "old");
 }
 
 TEST_F(OrvanecTest, BadUsageShowsTheUsageAndExitsTwo) {
@@ -162,7 +128,7 @@ TEST_F(OrvanecTest, BadUsageShowsTheUsageAndExitsTwo) {
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
-        const TResult r = RunOrvanec(Folder, args);
+        const TRunResult r = RunOrvanec(Folder, args);
         EXPECT_EQ(r.Exit, 2);
         EXPECT_NE(r.Err.find("usage: orvanec [--ini FILE] [--numbering N] SOURCE TARGET"), std::string::npos);
     }
@@ -193,7 +159,7 @@ TEST_F(OrvanecTest, ProgressBarOnATerminal) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(terminal.find("Scanning source text..."), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("100%"), std::string::npos) << terminal;
-    EXPECT_EQ(ReadFile(Folder / "stdout"), "questions: 2, incomplete: 1, pattern: Question \\d{1,3}\n");
+    EXPECT_EQ(ReadWholeFile(Folder / "stdout"), "questions: 2, incomplete: 1, pattern: Question \\d{1,3}\n");
 }
 
 TEST_F(OrvanecTest, ConvertsPdfThroughThePdfWorker) {
@@ -202,10 +168,10 @@ TEST_F(OrvanecTest, ConvertsPdfThroughThePdfWorker) {
     const std::string pdf = (fs::path(ORVANE_FIXTURES) / "pdf" / "two-pages.pdf").string();
     fs::create_directory(Folder / "orvane_temp");
     WriteFile(Folder / "orvane_temp" / "kept.jpg", "a picture of an import in the desktop program");
-    const TResult r = RunOrvanec(Folder, {"--ini", Ini, pdf, (Folder / "pdf.txt").string()});
+    const TRunResult r = RunOrvanec(Folder, {"--ini", Ini, pdf, (Folder / "pdf.txt").string()});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out.rfind("questions: ", 0), 0u) << r.Out;
-    EXPECT_NE(ReadFile(Folder / "pdf.txt").find("Answer: "), std::string::npos);
+    EXPECT_NE(ReadWholeFile(Folder / "pdf.txt").find("Answer: "), std::string::npos);
 
     // The run worked in a folder of its own and removed it: the work folder of the desktop
     // program in the same temporary folder is left as it was.
@@ -213,7 +179,7 @@ TEST_F(OrvanecTest, ConvertsPdfThroughThePdfWorker) {
     for (const auto& entry : fs::directory_iterator(Folder.Path()))
         EXPECT_NE(entry.path().filename().string().rfind("orvanec.", 0), 0u) << entry.path();
 
-    const TResult damaged =
+    const TRunResult damaged =
         RunOrvanec(Folder, {"--ini", Ini, (fs::path(ORVANE_FIXTURES) / "pdf" / "damaged.pdf").string(),
                             (Folder / "d.txt").string()});
     EXPECT_EQ(damaged.Exit, 1);

@@ -1,15 +1,10 @@
 // The whole PDF import as a user of orvanec meets it: our pdftohtml, the layout formatter, the
 // scan and the export, run as the programs in the program folder.
-#include "tests/platform/TempFolder.h"
+#include "tests/platform/RunProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -19,44 +14,8 @@ namespace {
 const fs::path Orvanec = fs::path(ORVANE_BIN_DIR) / "orvanec";
 const fs::path Fixtures = fs::path(ORVANE_FIXTURES) / "pdf";
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct TResult {
-    int Exit = -1;
-    std::string Out, Err;
-};
-
-// Runs the program args[0] with temp pointing at folder; its output goes to files of folder.
-TResult RunProgram(const TTempFolder& folder, const std::vector<std::string>& args) {
-    const fs::path out = folder / "stdout", err = folder / "stderr";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        ::setenv("temp", folder.Path().c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    TResult result;
-    result.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Out = ReadFile(out);
-    result.Err = ReadFile(err);
-    return result;
-}
-
 // Runs orvanec on source with the default settings (an empty configuration folder).
-TResult Import(const TTempFolder& folder, const fs::path& source, const fs::path& target) {
+TRunResult Import(const TTempFolder& folder, const fs::path& source, const fs::path& target) {
     fs::create_directories(folder / "conf");
     return RunProgram(folder, {Orvanec.string(), "--ini", (folder / "conf" / "orvane.ini").string(),
                                source.string(), target.string()});
@@ -64,12 +23,12 @@ TResult Import(const TTempFolder& folder, const fs::path& source, const fs::path
 
 TEST(PDFImportEndToEnd, TwoPagesGiveTheirQuestionsInOrder) {
     TTempFolder folder;
-    const TResult r = Import(folder, Fixtures / "two-pages.pdf", folder / "exam.txt");
+    const TRunResult r = Import(folder, Fixtures / "two-pages.pdf", folder / "exam.txt");
     ASSERT_EQ(r.Exit, 0) << r.Err;
     // Question 3's choices stand side by side on the page: one line, so one choice.
     EXPECT_EQ(r.Out, "questions: 4, incomplete: 1, pattern: Question NO: \\d{1,3}\n");
 
-    const std::string text = ReadFile(folder / "exam.txt");
+    const std::string text = ReadWholeFile(folder / "exam.txt");
     const std::string questions[] = {
         "Q1\rWhich service maps names & ports to <addresses> for a \"client\"?\r\n\r\n"
         "A. ARP\r\nB. DNS\r\nC. DHCP\r\nD. ICMP\r\n\r\nAnswer: B\r\n\r\n"
@@ -93,7 +52,7 @@ TEST(PDFImportEndToEnd, TwoPagesGiveTheirQuestionsInOrder) {
 // The JPEG picture of the PDF, kept byte for byte in the work folder, is what the RTF file holds.
 TEST(PDFImportEndToEnd, JpegPictureReachesTheRtfExport) {
     TTempFolder folder;
-    const TResult r = Import(folder, Fixtures / "pictures.pdf", folder / "exam.rtf");
+    const TRunResult r = Import(folder, Fixtures / "pictures.pdf", folder / "exam.rtf");
     ASSERT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out.rfind("questions: 2, incomplete: 0", 0), 0u) << r.Out;
 
@@ -104,7 +63,7 @@ TEST(PDFImportEndToEnd, JpegPictureReachesTheRtfExport) {
                           (Fixtures / "pictures.pdf").string(), (folder / "html" / "pictures.html").string()})
                   .Exit,
               0);
-    const std::string jpeg = ReadFile(folder / "html" / "pictures-1_1.jpg");
+    const std::string jpeg = ReadWholeFile(folder / "html" / "pictures-1_1.jpg");
     ASSERT_GT(jpeg.size(), 2u);
     ASSERT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
     static const char Hex[] = "0123456789abcdef";
@@ -114,7 +73,7 @@ TEST(PDFImportEndToEnd, JpegPictureReachesTheRtfExport) {
         hex += Hex[c & 15];
     }
     std::string rtf;
-    for (char c : ReadFile(folder / "exam.rtf"))
+    for (char c : ReadWholeFile(folder / "exam.rtf"))
         if (c != '\n' && c != '\r')
             rtf += c;
     EXPECT_NE(rtf.find("{\\pict\\jpegblip\\picw32\\pich24\\picwgoal480\\pichgoal360" + hex + "}"),
