@@ -11,12 +11,19 @@
 #include "PDFDocument.h"
 #include "PageLayout.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -110,28 +117,145 @@ std::string DocumentHead(const fs::path& pdfFile) {
     return head;
 }
 
+// One page as the writer takes it: its HTML, the picture files written for it, or what went
+// wrong while it was read.
+struct TPageResult {
+    std::string Html;
+    std::vector<fs::path> Pictures;
+    std::exception_ptr Error;
+};
+
+class TPageReader {
+public:
+    TPageReader(const fs::path& htmlFile) : Folder(htmlFile.parent_path()), Stem(PictureStem(htmlFile)) {
+        if (Folder.empty())
+            Folder = ".";
+    }
+
+    TPageResult Read(TPDFDocument& document, int index) const {
+        TPageResult result;
+        const int number = index + 1;
+        auto pictureName = [&](int n) {
+            return Stem + "-" + std::to_string(number) + "_" + std::to_string(n) + ".jpg";
+        };
+        try {
+            TPageContent page = document.ReadPage(index, Folder, pictureName, result.Pictures);
+            std::vector<TLayoutBlock> blocks = LayOutPage(std::move(page.Texts), page.Pictures);
+            AppendPageHtml(result.Html, number, page.Width, page.Height, blocks);
+        } catch (...) {
+            result.Error = std::current_exception();
+        }
+        return result;
+    }
+
+private:
+    fs::path Folder;
+    std::string Stem;
+};
+
+// Pages are read by up to two documents side by side, each with a MuPDF context of its own
+// (independent contexts share nothing, so MuPDF needs no locks), and written strictly in order.
+// Readers stay at most Window pages ahead of the writer, so memory still grows with a few pages,
+// not with the document.
+class TPageQueue {
+public:
+    static constexpr int Window = 8;
+
+    explicit TPageQueue(int pages) : Pages(pages) {}
+
+    // The next page to read, or -1 when there is none or the writer has stopped.
+    int Claim() {
+        std::unique_lock lock(Mutex);
+        Changed.wait(lock, [&] { return Stopped || Next >= Pages || Next < Written + Window; });
+        if (Stopped || Next >= Pages)
+            return -1;
+        return Next++;
+    }
+    void Deliver(int index, TPageResult result) {
+        std::lock_guard lock(Mutex);
+        Done.emplace(index, std::move(result));
+        Changed.notify_all();
+    }
+    TPageResult Take(int index) {
+        std::unique_lock lock(Mutex);
+        Changed.wait(lock, [&] { return Done.count(index) > 0; });
+        TPageResult result = std::move(Done.at(index));
+        Done.erase(index);
+        ++Written;
+        Changed.notify_all();
+        return result;
+    }
+    // Ends the reading; the pages already read are handed back for their picture files.
+    std::vector<TPageResult> Stop() {
+        std::lock_guard lock(Mutex);
+        Stopped = true;
+        Changed.notify_all();
+        std::vector<TPageResult> left;
+        for (auto& [index, result] : Done)
+            left.push_back(std::move(result));
+        Done.clear();
+        return left;
+    }
+
+private:
+    const int Pages;
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::map<int, TPageResult> Done;
+    int Next = 0;
+    int Written = 0;
+    bool Stopped = false;
+};
+
 void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& htmlFile,
              std::vector<fs::path>& pictures) {
-    fs::path folder = htmlFile.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string stem = PictureStem(htmlFile);
-
+    const TPageReader reader(htmlFile);
     TOutputFile output(htmlFile);
     output.Write(DocumentHead(pdfFile));
-    std::string html;
-    for (int index = 0; index < document.PageCount(); ++index) {
-        int number = index + 1;
-        auto pictureName = [&](int n) {
-            return stem + "-" + std::to_string(number) + "_" + std::to_string(n) + ".jpg";
-        };
-        TPageContent page = document.ReadPage(index, folder, pictureName, pictures);
-        std::vector<TLayoutBlock> blocks = LayOutPage(std::move(page.Texts), page.Pictures);
-        html.clear();
-        AppendPageHtml(html, number, page.Width, page.Height, blocks);
-        output.Write(html);
-        PrintLine("Page-" + std::to_string(number));
+
+    // A second reader pays off where there is a second core and enough pages; one that cannot
+    // open the file leaves the work to the first.
+    std::unique_ptr<TPDFDocument> second;
+    if (std::thread::hardware_concurrency() > 1 && document.PageCount() >= 4) {
+        try {
+            second = std::make_unique<TPDFDocument>(pdfFile);
+        } catch (const std::exception&) {
+        }
     }
+
+    TPageQueue queue(document.PageCount());
+    auto readPages = [&](TPDFDocument& from) {
+        for (int index = queue.Claim(); index >= 0; index = queue.Claim())
+            queue.Deliver(index, reader.Read(from, index));
+    };
+    std::vector<std::thread> readers;
+    readers.emplace_back(readPages, std::ref(document));
+    if (second)
+        readers.emplace_back(readPages, std::ref(*second));
+    auto stopReaders = [&] {
+        for (TPageResult& left : queue.Stop())
+            pictures.insert(pictures.end(), left.Pictures.begin(), left.Pictures.end());
+        for (std::thread& thread : readers)
+            thread.join();
+        // What a reader finished while being stopped.
+        for (TPageResult& left : queue.Stop())
+            pictures.insert(pictures.end(), left.Pictures.begin(), left.Pictures.end());
+    };
+
+    try {
+        for (int index = 0; index < document.PageCount(); ++index) {
+            TPageResult page = queue.Take(index);
+            pictures.insert(pictures.end(), page.Pictures.begin(), page.Pictures.end());
+            if (page.Error)
+                std::rethrow_exception(page.Error);
+            output.Write(page.Html);
+            PrintLine("Page-" + std::to_string(index + 1));
+        }
+    } catch (...) {
+        stopReaders();
+        throw;
+    }
+    stopReaders();
     output.Write("</body>\n</html>\n");
     output.Commit();
 }

@@ -152,6 +152,28 @@ def pictures():
     c.save()
 
 
+def many_pages():
+    """Twelve pages, one question each, a picture on every fourth: enough pages for the tool to
+    read them side by side, and to show that they still come out in order."""
+    c = new_canvas("many-pages.pdf")
+    photo = Image.new("RGB", (16, 12))
+    photo.putdata([(x * 16, y * 20, 64) for y in range(12) for x in range(16)])
+    jpeg = io.BytesIO()
+    photo.save(jpeg, "JPEG", quality=75)
+    for number in range(1, 13):
+        page_frame(c, number)
+        w = Writer(c)
+        w.line("QUESTION NO: %d" % number, "Helvetica-Bold")
+        w.line("Which page is this? It is page %d." % number)
+        if number % 4 == 0:
+            w.image(ImageReader(io.BytesIO(jpeg.getvalue())), 48, 36)
+        w.line("A. Page %d" % number)
+        w.line("B. Another page")
+        w.line("Answer: A")
+        c.showPage()
+    c.save()
+
+
 def broken_pictures():
     """Pictures the tool must leave out while it keeps the text around them: one too tall for
     a JPEG file, and one MuPDF cannot load at all (a JPEG stream that claims to be JPEG 2000)."""
@@ -209,6 +231,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     two_pages()
     pictures()
+    many_pages()
     broken_pictures()
     encrypted("no-copy.pdf", "", ["--extract=n"])
     encrypted("password.pdf", "user-secret", [])

@@ -261,6 +261,37 @@ TEST_F(PdfToHtmlTool, WritesTwoPagesInReadingOrder) {
     EXPECT_NE(content.find("&amp; ports to &lt;addresses&gt; for a &quot;client&quot;?"), std::string::npos);
 }
 
+// Pages are read side by side; they come out in order all the same, with their pictures.
+TEST_F(PdfToHtmlTool, ManyPagesComeOutInOrder) {
+    const fs::path html = Folder / "many.html";
+    TRun run = RunTool({"-noframes", "-c", (Fixtures / "many-pages.pdf").string(), html.string()}, Folder);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    std::string progress = "Pages: 12\n";
+    std::vector<std::string> expectedFiles{"many.html"};
+    for (int page = 1; page <= 12; ++page) {
+        progress += "Page-" + std::to_string(page) + "\n";
+        if (page % 4 == 0)
+            expectedFiles.push_back("many-" + std::to_string(page) + "_1.jpg");
+    }
+    EXPECT_EQ(run.Out, progress);
+    std::vector<std::string> files = FilesInFolder();
+    std::sort(files.begin(), files.end());
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    EXPECT_EQ(files, expectedFiles);
+
+    const std::vector<std::string> text = ReadingOrder(ReadFile(html), 12);
+    std::vector<std::string> questions;
+    for (const std::string& line : text)
+        if (line.rfind("Which page is this?", 0) == 0)
+            questions.push_back(line);
+    ASSERT_EQ(questions.size(), 12u);
+    for (int page = 1; page <= 12; ++page)
+        EXPECT_EQ(questions[page - 1], "Which page is this? It is page " + std::to_string(page) + ".");
+    const std::string content = ReadFile(html);
+    for (int page = 4; page <= 12; page += 4)
+        EXPECT_NE(content.find("<img src=\"many-" + std::to_string(page) + "_1.jpg\""), std::string::npos);
+}
+
 TEST_F(PdfToHtmlTool, WritesEveryPictureAsJpegBesideTheHtml) {
     // A name with blanks and quotes must not break the picture tag.
     fs::path html = Folder / "exam \"copy\" 1.html";
