@@ -44,16 +44,27 @@ QString Patterns(const QString& vclPatterns) {
     return patterns.join(' ');
 }
 
-// The extension of a name filter's first pattern ("Text Files (*.txt)" -> "txt"), or empty.
-QString FilterExtension(const QString& nameFilter) {
+// The patterns of a Qt name filter, from its last parentheses ("Text (*.txt *.text)" -> "*.txt",
+// "*.text").
+QStringList FilterPatterns(const QString& nameFilter) {
     const int open = nameFilter.lastIndexOf('(');
     if (open < 0)
         return {};
-    const QString first = nameFilter.mid(open + 1).section(' ', 0, 0).remove(')');
-    const QString ext = first.mid(2);
-    if (!first.startsWith("*.") || ext.isEmpty() || ext.contains('*') || ext.contains('?'))
+    return nameFilter.mid(open + 1).remove(')').split(' ', Qt::SkipEmptyParts);
+}
+
+// "*.txt" -> "txt"; empty for a pattern that names no single extension ("*", "*.*", "*.t?t").
+QString PatternExtension(const QString& pattern) {
+    const QString ext = pattern.mid(2);
+    if (!pattern.startsWith("*.") || ext.isEmpty() || ext.contains('*') || ext.contains('?'))
         return {};
     return ext;
+}
+
+// The extension of a name filter's first pattern ("Text Files (*.txt)" -> "txt"), or empty.
+QString FilterExtension(const QString& nameFilter) {
+    const QStringList patterns = FilterPatterns(nameFilter);
+    return patterns.isEmpty() ? QString() : PatternExtension(patterns.first());
 }
 
 // Qt's own dialog, not the desktop's: it matches the filters without regard to letter case
@@ -78,15 +89,10 @@ void Prepare(QFileDialog& dialog, QWidget* owner, const TFileDialogRequest& requ
 // Every pattern's extension of the Qt name filters, lower case ("Text Files (*.txt)" -> "txt").
 QStringList FilterExtensions(const QStringList& nameFilters) {
     QStringList extensions;
-    for (const QString& filter : nameFilters) {
-        const int open = filter.lastIndexOf('(');
-        if (open < 0)
-            continue;
-        const QString patterns = filter.mid(open + 1).remove(')');
-        for (const QString& pattern : patterns.split(' ', Qt::SkipEmptyParts))
-            if (pattern.startsWith("*.") && pattern.size() > 2)
-                extensions << pattern.mid(2).toLower();
-    }
+    for (const QString& filter : nameFilters)
+        for (const QString& pattern : FilterPatterns(filter))
+            if (const QString ext = PatternExtension(pattern); !ext.isEmpty())
+                extensions << ext.toLower();
     return extensions;
 }
 
