@@ -46,6 +46,7 @@ void TFormatterSettings::LoadFromFile(const fs::path& iniFile) {
         ini.ReadBool(Import, "DontRemoveRunningTitlesInDescription", DontRemoveRunningTitlesInDescription);
     RemoveLeadingSpaces = ini.ReadBool(Import, "RemoveLeadingSpaces", RemoveLeadingSpaces);
     AutoSelectQNFormat = ini.ReadBool(Import, "AutoSelectQNFormat", AutoSelectQNFormat);
+    AutoDetectStyle = ini.ReadBool(Import, "AutoDetectStyle", AutoDetectStyle);
 
     ExportDescription = ini.ReadBool(Export, "ExportDescription", ExportDescription);
     ExportIncompleteQuestions = ini.ReadBool(Export, "ExportIncompleteQuestions", ExportIncompleteQuestions);
@@ -90,6 +91,7 @@ void TFormatterSettings::SaveToFile(const fs::path& iniFile) {
     ini.WriteString(Export, "CustomCorrectAnswerRegExpr", CustomCorrectAnswerRegExpr);
     ini.WriteBool(Import, "DontRemoveRunningTitlesInDescription", DontRemoveRunningTitlesInDescription);
     ini.WriteBool(Import, "AutoSelectQNFormat", AutoSelectQNFormat);
+    ini.WriteBool(Import, "AutoDetectStyle", AutoDetectStyle);
     ini.UpdateFile();
 }
 

@@ -46,6 +46,9 @@ public:
     bool UseCustomCorrectAnswerRegExpr = false;
     std::string CustomCorrectAnswerRegExpr = DefaultCorrectAnswerRegExpr;
     bool DontRemoveRunningTitlesInDescription = true;
+    // Learn the dump's own style (question numbers, choices, answers, page debris) before the
+    // scan. Off gives the classic scan, byte for byte, which stored settings may rely on.
+    bool AutoDetectStyle = true;
     TStrings ReplaceItems; // template, replacement, template, replacement, ...
 
     // iniFile is the full path of orvane.ini; the list files are looked up beside it.

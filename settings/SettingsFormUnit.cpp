@@ -33,7 +33,8 @@ TSettingsForm::TSettingsForm(QWidget* owner)
     // Export page) only apply at the next import or save.
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              FUi->chbSmartLinebreakRemoving, FUi->chbRemovePageNumbers, FUi->chbUseRegExprForPageNumber,
-             FUi->chbRemoveRunningTitles, FUi->SelectAutomaticallyRadioButton, FUi->UserSelectedRadioButton})
+             FUi->chbRemoveRunningTitles, FUi->SelectAutomaticallyRadioButton, FUi->UserSelectedRadioButton,
+             FUi->chbAutoDetectStyle})
         connect(button, &QAbstractButton::clicked, this, &TSettingsForm::OnChange);
     connect(FUi->ePageNumberRegExpr, &QLineEdit::textChanged, this, &TSettingsForm::OnChange);
     connect(FUi->RunningTitlesMemo, &QPlainTextEdit::textChanged, this, &TSettingsForm::OnChange);
@@ -107,6 +108,7 @@ void TSettingsForm::LoadFromSettings(const TFormatterSettings& settings) {
 
     FUi->SelectAutomaticallyRadioButton->setChecked(settings.AutoSelectQNFormat);
     FUi->UserSelectedRadioButton->setChecked(!settings.AutoSelectQNFormat);
+    FUi->chbAutoDetectStyle->setChecked(settings.AutoDetectStyle);
     FUi->chbRemoveRunningTitles->setChecked(settings.RemoveRunningTitles);
     FUi->chbExportDescription->setChecked(settings.ExportDescription);
     FUi->chbExportIncomplete->setChecked(settings.ExportIncompleteQuestions);
@@ -128,6 +130,7 @@ void TSettingsForm::SaveToSettings(TFormatterSettings& settings) const {
     settings.QuestionNumberFormats = SplitLines(Trim(LinesText(formats)));
     settings.SelectedQuestionNumberFormatIndex = SelectedFormatIndex();
     settings.AutoSelectQNFormat = FUi->SelectAutomaticallyRadioButton->isChecked();
+    settings.AutoDetectStyle = FUi->chbAutoDetectStyle->isChecked();
 
     settings.RemovePageNumbers = FUi->chbRemovePageNumbers->isChecked();
     settings.UseRegexToRemovePageNumbers = FUi->chbUseRegExprForPageNumber->isChecked();

@@ -50,6 +50,7 @@ TEST_F(FormatterSettingsTest, FirstStartWithoutFiles) {
     EXPECT_TRUE(s.RemoveLeadingSpaces);
     EXPECT_EQ(s.SelectedQuestionNumberFormatIndex, 0);
     EXPECT_TRUE(s.AutoSelectQNFormat);
+    EXPECT_TRUE(s.AutoDetectStyle);
     EXPECT_FALSE(s.UseCustomAnswerChoiceRegExpr);
     EXPECT_EQ(s.CustomAnswerChoiceRegExpr, "^[\\t ]*[A-Z]\\.[\\t ]*");
     EXPECT_FALSE(s.UseCustomCorrectAnswerRegExpr);
@@ -74,6 +75,7 @@ TEST_F(FormatterSettingsTest, FirstStartWithoutFiles) {
                              "RemoveLeadingSpaces=1\r\n"
                              "DontRemoveRunningTitlesInDescription=1\r\n"
                              "AutoSelectQNFormat=1\r\n"
+                             "AutoDetectStyle=1\r\n"
                              "[export]\r\n"
                              "ExportDescription=1\r\n"
                              "ExportIncompleteQuestions=1\r\n"
@@ -93,7 +95,7 @@ TEST_F(FormatterSettingsTest, FirstStartWithoutFiles) {
 
 TEST_F(FormatterSettingsTest, IniWithSomeKeysAndOddValues) {
     WriteFile(Ini, "[import]\nRemovePageNumbers=yes\nSmartLineBreakRemove=0x0\nRemoveRunningTitles=0X1\n"
-                   "SelectedQuestionNumberFormatIndex=-1\nPageNumberRegexMask=^p\\d+$\n"
+                   "SelectedQuestionNumberFormatIndex=-1\nPageNumberRegexMask=^p\\d+$\nAutoDetectStyle=0\n"
                    "[export]\nExportNumberingFormat=258\nDesignerExeLocation=/usr/bin/designer\n");
     TFormatterSettings s;
     s.LoadFromFile(Ini);
@@ -102,6 +104,7 @@ TEST_F(FormatterSettingsTest, IniWithSomeKeysAndOddValues) {
     EXPECT_TRUE(s.RemoveRunningTitles);
     EXPECT_EQ(s.SelectedQuestionNumberFormatIndex, -1); // not validated here
     EXPECT_EQ(s.PageNumberRegexMask, "^p\\d+$");
+    EXPECT_FALSE(s.AutoDetectStyle);
     EXPECT_EQ(s.ExportNumberingFormat, 2); // the low 8 bits of 258
     EXPECT_EQ(s.DesignerExeLocation, "/usr/bin/designer");
     // Missing keys keep their defaults.

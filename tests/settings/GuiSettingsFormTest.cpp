@@ -244,6 +244,7 @@ TEST_F(SettingsDialogTest, OnlyOptionsThatAffectTheScanCountAsChange) {
          [](QWidget& f) { Child<QPlainTextEdit>(f, "RunningTitlesMemo").setPlainText("T"); }, true},
         {"user selected format",
          [](QWidget& f) { Child<QRadioButton>(f, "UserSelectedRadioButton").click(); }, true},
+        {"style recognition", [](QWidget& f) { Child<QCheckBox>(f, "chbAutoDetectStyle").click(); }, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
