@@ -314,7 +314,18 @@ int TRun::Execute() {
         if (!FExam.Question(k).IsComplete())
             ++incomplete;
     std::cout << "questions: " << FExam.QuestionCount() << ", incomplete: " << incomplete
-              << ", pattern: " << FExam.QuestionNumberPattern() << std::endl;
+              << ", pattern: " << FExam.QuestionNumberPattern();
+    if (!FExam.RecognisedStyle().empty())
+        std::cout << ", style: " << FExam.RecognisedStyle();
+    std::cout << std::endl;
+    if (FExam.QuestionCount() == 0)
+        std::cerr << "orvanec: no question found in " << FOptions.Source.string() << ": "
+                  << (FSettings.AutoDetectStyle
+                          ? "the dump's question numbers were not recognised; add their format to "
+                            "question.numbers.txt (\"Question &x\" style, or a regular expression)"
+                          : "no line matched the question number format; turn on AutoDetectStyle in "
+                            "[import] or add the dump's format to question.numbers.txt")
+                  << std::endl;
     return ExitSuccess;
 }
 

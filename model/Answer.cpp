@@ -17,6 +17,16 @@ std::unique_ptr<TAnswer> TAnswer::Create(TStrings& source, const TFormatterSetti
     return Construct(std::unique_ptr<TAnswer>(new TAnswer(settings, regExpr, maxLineLength)), source);
 }
 
+std::unique_ptr<TAnswer> TAnswer::CreateUnlabelled(const std::string& text, const TFormatterSettings& settings,
+                                                   TRegExpr& regExpr, int maxLineLength) {
+    auto answer = std::unique_ptr<TAnswer>(new TAnswer(settings, regExpr, maxLineLength));
+    answer->FLabelled = false;
+    TStrings source;
+    if (!IsBlank(text))
+        source.push_back(text);
+    return Construct(std::move(answer), source);
+}
+
 const std::string& TAnswer::AnswerPattern(const TFormatterSettings& settings) {
     static const std::string DefaultPattern = TExamRoutines::DefaultCorrectAnswerPattern;
     return settings.UseCustomCorrectAnswerRegExpr ? settings.CustomCorrectAnswerRegExpr : DefaultPattern;
@@ -43,6 +53,7 @@ bool TAnswer::KeepRawText() const {
 }
 
 void TAnswer::LoadText(TStrings& source) {
-    TExamRoutines::DeleteMatches(source, AnswerPattern(Settings()), RegExpr());
+    if (FLabelled)
+        TExamRoutines::DeleteMatches(source, AnswerPattern(Settings()), RegExpr());
     FLines = SplitLines(Trim(LinesText(source)));
 }

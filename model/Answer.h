@@ -6,6 +6,10 @@ class TAnswer : public TTextArea {
 public:
     static std::unique_ptr<TAnswer> Create(TStrings& source, const TFormatterSettings& settings,
                                            TRegExpr& regExpr, int maxLineLength);
+    // An answer whose label the style recognition has taken off already: text is what it read
+    // ('B, D', or prose), kept as it is.
+    static std::unique_ptr<TAnswer> CreateUnlabelled(const std::string& text, const TFormatterSettings& settings,
+                                                     TRegExpr& regExpr, int maxLineLength);
 
     // Accepts a line as the correct-answer line when, without the label and every character
     // that is not a letter, fewer than 5 letters remain (an empty line is accepted).
@@ -20,4 +24,7 @@ public:
 protected:
     TAnswer(const TFormatterSettings& settings, TRegExpr& regExpr, int maxLineLength);
     void LoadText(TStrings& source) override;
+
+private:
+    bool FLabelled = true;
 };

@@ -11,6 +11,13 @@ std::unique_ptr<TChoice> TChoice::Create(TStrings& source, const TFormatterSetti
     return Construct(std::unique_ptr<TChoice>(new TChoice(settings, regExpr, maxLineLength)), source);
 }
 
+std::unique_ptr<TChoice> TChoice::CreateUnmarked(TStrings& source, const TFormatterSettings& settings,
+                                                 TRegExpr& regExpr, int maxLineLength) {
+    auto choice = std::unique_ptr<TChoice>(new TChoice(settings, regExpr, maxLineLength));
+    choice->FMarked = false;
+    return Construct(std::move(choice), source);
+}
+
 const std::string& TChoice::ChoicePattern(const TFormatterSettings& settings) {
     static const std::string DefaultPattern = TExamRoutines::DefaultAnswerChoicePattern;
     return settings.UseCustomAnswerChoiceRegExpr ? settings.CustomAnswerChoiceRegExpr : DefaultPattern;
@@ -29,6 +36,7 @@ bool TChoice::IsChoice() const {
 void TChoice::LoadText(TStrings& source) {
     // Single-line mode: "^" anchors only at the start of the first line, so only the leading
     // marker goes. Normalize trims what is left.
-    TExamRoutines::DeleteMatches(source, ChoicePattern(Settings()), RegExpr());
+    if (FMarked)
+        TExamRoutines::DeleteMatches(source, ChoicePattern(Settings()), RegExpr());
     FLines = source;
 }

@@ -7,6 +7,9 @@ class TChoice : public TTextArea {
 public:
     static std::unique_ptr<TChoice> Create(TStrings& source, const TFormatterSettings& settings,
                                            TRegExpr& regExpr, int maxLineLength);
+    // A choice whose marker the style recognition has taken off already.
+    static std::unique_ptr<TChoice> CreateUnmarked(TStrings& source, const TFormatterSettings& settings,
+                                                   TRegExpr& regExpr, int maxLineLength);
 
     // 'A. ', 'B. ', ... by Index while ShowPrefix is on (past 'Z' the codes simply go on).
     std::string GetPrefix() const override;
@@ -27,4 +30,5 @@ protected:
 private:
     int FIndex = 0;
     bool FShowPrefix = true;
+    bool FMarked = true;
 };

@@ -1,6 +1,7 @@
 #include "model/Exam.h"
 
 #include "model/ExamRoutines.h"
+#include "model/StyleRecognizer.h"
 #include "platform/MessageTarget.h"
 #include "platform/RegExpr.h"
 #include "platform/RichDocument.h"
@@ -8,6 +9,7 @@
 #include "settings/FormatterSettings.h"
 #include "shell/FormatterLocalizationStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -162,6 +164,9 @@ void TExam::Scan(TStrings& lines) {
     const TFormatterSettings& settings = RequireSettings();
     ReportStatus(StatusText("STATUS_BAR_MESSAGE_SCANNING"));
     TExamRoutines::Preprocess(lines, settings);
+    FRecognisedStyle.clear();
+    if (settings.AutoDetectStyle && ScanRecognised(lines))
+        return;
 
     const std::string pattern = ChoosePattern(lines);
     FQuestionNumberPattern = pattern;
@@ -200,6 +205,51 @@ void TExam::Scan(TStrings& lines) {
     }
     AddQuestion(block);
     block.clear();
+}
+
+bool TExam::ScanRecognised(TStrings& lines) {
+    const TFormatterSettings& settings = *Settings;
+    // Decided on the text as it came, as the classic scan does.
+    const bool utf8 = TExamRoutines::IsUtf8(lines);
+    TRecognisedDump dump = TStyleRecognizer::Recognise(lines, settings, *FRegExpr);
+    if (!dump.Recognised)
+        return false;
+    if (utf8) {
+        TExamRoutines::Utf8ToAnsiLines(dump.Description);
+        for (TRecognisedQuestion& q : dump.Questions) {
+            for (TStrings* part : {&q.Block, &q.Text, &q.Explanation})
+                TExamRoutines::Utf8ToAnsiLines(*part);
+            for (TStrings& choice : q.Choices)
+                TExamRoutines::Utf8ToAnsiLines(choice);
+            TStrings answer{q.Answer};
+            TExamRoutines::Utf8ToAnsiLines(answer);
+            q.Answer = answer.front();
+        }
+    }
+    FQuestionNumberPattern = dump.QuestionPattern;
+    FRecognisedStyle = dump.Style;
+    lines.clear();
+
+    // The longest ordinary line, over the text the questions were cut from.
+    FMaxLineLength = TExamRoutines::GetMaxLineLength(*FRegExpr, dump.Description);
+    for (const TRecognisedQuestion& q : dump.Questions)
+        FMaxLineLength = std::max(FMaxLineLength, TExamRoutines::GetMaxLineLength(*FRegExpr, q.Block));
+
+    FDescription = TDescription::Create(dump.Description, settings, *FRegExpr, FMaxLineLength);
+    FQuestions.clear();
+    const auto maximum = static_cast<std::int32_t>(dump.Questions.size()) - 1;
+    for (std::size_t k = 0; k < dump.Questions.size(); ++k) {
+        TRecognisedQuestion& q = dump.Questions[k];
+        bool empty = true;
+        for (const std::string& line : q.Block)
+            empty = empty && IsBlank(line);
+        if (!empty) {
+            FQuestions.push_back(TQuestion::CreateRecognised(q, settings, *FRegExpr, FMaxLineLength));
+            FQuestions.back()->SetNumber(QuestionCount());
+        }
+        ReportProgress(static_cast<std::int32_t>(k), maximum);
+    }
+    return true;
 }
 
 void TExam::AddQuestion(TStrings& block) {

@@ -79,6 +79,9 @@ public:
     TQuestion& Question(int index) const { return *FQuestions.at(static_cast<std::size_t>(index)); }
     int MaxLineLength() const { return FMaxLineLength; }
     const std::string& QuestionNumberPattern() const { return FQuestionNumberPattern; }
+    // What the style recognition found ("QUESTION n / A. / Correct Answer:"); empty after a
+    // classic scan.
+    const std::string& RecognisedStyle() const { return FRecognisedStyle; }
     const std::string& LastError() const { return FLastError; }
 
     // The status text for key from the store in use.
@@ -87,6 +90,9 @@ public:
 private:
     const TFormatterSettings& RequireSettings() const;
     std::string ChoosePattern(const TStrings& lines) const;
+    // The scan with style recognition; false when it found no question start, and the
+    // classic scan goes on with lines untouched.
+    bool ScanRecognised(TStrings& lines);
     void ReportProgress(std::int32_t position, std::int32_t maximum);
     void ReportStatus(const std::string& text);
     // The element position of a tree node: -1 for the root, the question index, or -2 for
@@ -99,6 +105,7 @@ private:
     std::vector<std::unique_ptr<TQuestion>> FQuestions;
     int FMaxLineLength = 0;
     std::string FQuestionNumberPattern;
+    std::string FRecognisedStyle;
     std::string FLastError;
 };
 

@@ -49,6 +49,15 @@ std::unique_ptr<TQuestion> TQuestion::Create(TStrings& source, const TFormatterS
     return Construct(std::unique_ptr<TQuestion>(new TQuestion(settings, regExpr, maxLineLength)), source);
 }
 
+std::unique_ptr<TQuestion> TQuestion::CreateRecognised(TRecognisedQuestion& parts, const TFormatterSettings& settings,
+                                                       TRegExpr& regExpr, int maxLineLength) {
+    auto question = std::unique_ptr<TQuestion>(new TQuestion(settings, regExpr, maxLineLength));
+    question->FRecognised = &parts;
+    question = Construct(std::move(question), parts.Block);
+    question->FRecognised = nullptr;
+    return question;
+}
+
 std::string TQuestion::GetPrefix() const {
     return FExporting ? GetNumberingPrefix(Settings().ExportNumberingFormat, FNumber) : std::string();
 }
@@ -61,7 +70,24 @@ std::string TQuestion::GetCaption() const {
     return "Question " + std::to_string(FNumber);
 }
 
+void TQuestion::CleanSource(TStrings& source) {
+    // The recognition cleaned the block before it split it.
+    if (!FRecognised)
+        TTextArea::CleanSource(source);
+}
+
 void TQuestion::LoadText(TStrings& source) {
+    if (FRecognised) {
+        TRecognisedQuestion& parts = *FRecognised;
+        FLines = parts.Text;
+        for (TStrings& choice : parts.Choices) {
+            FChoices.push_back(TChoice::CreateUnmarked(choice, Settings(), RegExpr(), MaxLineLength()));
+            FChoices.back()->SetIndex(ChoiceCount() - 1);
+        }
+        FAnswer = TAnswer::CreateUnlabelled(parts.Answer, Settings(), RegExpr(), MaxLineLength());
+        FExplanation = TExplanation::Create(parts.Explanation, Settings(), RegExpr(), MaxLineLength());
+        return;
+    }
     const std::string& choicePattern = TChoice::ChoicePattern(Settings());
     const std::string& answerPattern = TAnswer::AnswerPattern(Settings());
     const std::size_t n = source.size();

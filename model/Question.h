@@ -4,6 +4,7 @@
 #include "model/Answer.h"
 #include "model/Choice.h"
 #include "model/Explanation.h"
+#include "model/StyleRecognizer.h"
 #include "model/TextArea.h"
 
 #include <vector>
@@ -12,6 +13,9 @@ class TQuestion : public TTextArea {
 public:
     static std::unique_ptr<TQuestion> Create(TStrings& source, const TFormatterSettings& settings,
                                              TRegExpr& regExpr, int maxLineLength);
+    // A question that the style recognition has split already; parts is used up.
+    static std::unique_ptr<TQuestion> CreateRecognised(TRecognisedQuestion& parts, const TFormatterSettings& settings,
+                                                       TRegExpr& regExpr, int maxLineLength);
     ~TQuestion() override;
 
     // The number prefix of the export while Exporting, else empty.
@@ -40,6 +44,7 @@ public:
 
 protected:
     TQuestion(const TFormatterSettings& settings, TRegExpr& regExpr, int maxLineLength);
+    void CleanSource(TStrings& source) override;
     void LoadText(TStrings& source) override;
 
     // A choice begins at every line that matches the choice pattern.
@@ -55,4 +60,5 @@ private:
     std::unique_ptr<TAnswer> FAnswer;
     std::unique_ptr<TExplanation> FExplanation;
     bool FExporting = false;
+    TRecognisedQuestion* FRecognised = nullptr; // during construction only
 };

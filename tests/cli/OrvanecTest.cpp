@@ -49,7 +49,7 @@ TEST_F(OrvanecTest, ConvertsTextToTextAndRtf) {
     const TRunResult text =
         RunOrvanec(Folder, {"--ini", Ini, (Folder / "exam.txt").string(), (Folder / "out.txt").string()});
     EXPECT_EQ(text.Exit, 0) << text.Err;
-    EXPECT_EQ(text.Out, "questions: 2, incomplete: 1, pattern: Question \\d{1,3}\n");
+    EXPECT_EQ(text.Out, "questions: 2, incomplete: 1, pattern: Question \\d{1,3}, style: Question n / A. / Answer:\n");
     EXPECT_EQ(text.Err, ""); // no progress bar unless standard error is a terminal
     EXPECT_EQ(ReadWholeFile(Folder / "out.txt").substr(0, 24), "Intro\r\nQ1\rWhat is X?\r\n\r\n");
 
@@ -62,6 +62,28 @@ TEST_F(OrvanecTest, ConvertsTextToTextAndRtf) {
 
     // Settings are read, never written.
     EXPECT_TRUE(fs::is_empty(Folder / "conf"));
+
+    // Without style recognition the summary is the classic one, and the export the same.
+    fs::create_directory(Folder / "classic");
+    WriteFile(Folder / "classic" / "orvane.ini", "[import]\r\nAutoDetectStyle=0\r\n");
+    const TRunResult classic = RunOrvanec(Folder, {"--ini", (Folder / "classic" / "orvane.ini").string(),
+                                                   (Folder / "exam.txt").string(), (Folder / "classic.txt").string()});
+    EXPECT_EQ(classic.Out, "questions: 2, incomplete: 1, pattern: Question \\d{1,3}\n");
+    EXPECT_EQ(ReadWholeFile(Folder / "classic.txt"), ReadWholeFile(Folder / "out.txt"));
+}
+
+TEST_F(OrvanecTest, NoQuestionFoundIsSaidOnStandardError) {
+    WriteFile(Folder / "prose.txt", "Just some notes.\r\nNothing numbered here.\r\n");
+    fs::create_directory(Folder / "classic");
+    WriteFile(Folder / "classic" / "orvane.ini", "[import]\r\nAutoDetectStyle=0\r\n");
+    for (const std::string& ini : {Ini, (Folder / "classic" / "orvane.ini").string()}) {
+        const TRunResult r =
+            RunOrvanec(Folder, {"--ini", ini, (Folder / "prose.txt").string(), (Folder / "o.txt").string()});
+        EXPECT_EQ(r.Exit, 0);
+        EXPECT_EQ(r.Out.rfind("questions: 0, incomplete: 0", 0), 0u) << r.Out;
+        EXPECT_NE(r.Err.find("no question found"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("question.numbers.txt"), std::string::npos) << r.Err;
+    }
 }
 
 TEST_F(OrvanecTest, SettingsComeFromTheIniAndTheListsBesideIt) {
@@ -72,7 +94,7 @@ TEST_F(OrvanecTest, SettingsComeFromTheIniAndTheListsBesideIt) {
     const std::string source = (Folder / "item.txt").string(), target = (Folder / "item-out.txt").string();
 
     TRunResult r = RunOrvanec(Folder, {"--ini", ini, source, target});
-    EXPECT_EQ(r.Out, "questions: 1, incomplete: 0, pattern: Item \\d{1,3}\n") << r.Err;
+    EXPECT_EQ(r.Out, "questions: 1, incomplete: 0, pattern: Item \\d{1,3}, style: Item n / A. / Answer:\n") << r.Err;
     EXPECT_EQ(ReadWholeFile(target).substr(0, 10), "\r\n1. First");
 
     // --numbering overrides the INI for this run only.
@@ -159,7 +181,8 @@ TEST_F(OrvanecTest, ProgressBarOnATerminal) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(terminal.find("Scanning source text..."), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("100%"), std::string::npos) << terminal;
-    EXPECT_EQ(ReadWholeFile(Folder / "stdout"), "questions: 2, incomplete: 1, pattern: Question \\d{1,3}\n");
+    EXPECT_EQ(ReadWholeFile(Folder / "stdout"),
+              "questions: 2, incomplete: 1, pattern: Question \\d{1,3}, style: Question n / A. / Answer:\n");
 }
 
 TEST_F(OrvanecTest, ConvertsPdfThroughThePdfWorker) {

@@ -25,8 +25,9 @@ TEST(PDFImportEndToEnd, TwoPagesGiveTheirQuestionsInOrder) {
     TTempFolder folder;
     const TRunResult r = Import(folder, Fixtures / "two-pages.pdf", folder / "exam.txt");
     ASSERT_EQ(r.Exit, 0) << r.Err;
-    // Question 3's choices stand side by side on the page: one line, so one choice.
-    EXPECT_EQ(r.Out, "questions: 4, incomplete: 1, pattern: Question NO: \\d{1,3}\n");
+    // Question 3's choices stand side by side on the page, on one line: the recognition
+    // splits them.
+    EXPECT_EQ(r.Out, "questions: 4, incomplete: 0, pattern: Question NO: \\d{1,3}, style: QUESTION NO: n / A. / Answer:\n");
 
     const std::string text = ReadWholeFile(folder / "exam.txt");
     const std::string questions[] = {
@@ -35,7 +36,7 @@ TEST(PDFImportEndToEnd, TwoPagesGiveTheirQuestionsInOrder) {
         "Explanation:\r\nDNS resolves host names, caf\xE9 \x96 \x80"
         "5 per query.\r\n",
         "Q2\rWhich value is ? 10?\r\n\r\nA. 7\r\nB. 12\r\n\r\nAnswer: B\r\n",
-        "Q3\rWhich value measures delay?\r\n\r\nA. Latency B. Throughput\r\n\r\nAnswer: A\r\n",
+        "Q3\rWhich value measures delay?\r\n\r\nA. Latency\r\nB. Throughput\r\n\r\nAnswer: A\r\n",
         "Q4\rWhich layer routes packets?\r\n\r\nA. Network\r\nB. Session\r\n\r\nAnswer: A\r\n",
     };
     std::size_t from = 0;

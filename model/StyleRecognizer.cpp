@@ -1,0 +1,1552 @@
+#include "model/StyleRecognizer.h"
+
+#include "model/ExamRoutines.h"
+#include "platform/RegExpr.h"
+#include "settings/FormatterSettings.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+using std::size_t;
+using std::string_view;
+
+constexpr size_t npos = string_view::npos;
+
+// ---------------------------------------------------------------------------------------------
+// Characters. Dumps come as Windows-1252 or UTF-8; labels such as "Réponse" or "Questão" are
+// compared with their accents folded away, whichever of the two encodes them.
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+char Lower(char c) {
+    return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Folds one character at pos to a lower-case ASCII letter where it is one, with or without an
+// accent; 0 for anything else. Moves pos past the character's bytes.
+char FoldAt(string_view s, size_t& pos) {
+    const auto c = static_cast<unsigned char>(s[pos]);
+    if (c < 0x80) {
+        ++pos;
+        return IsAsciiLetter(static_cast<char>(c)) ? Lower(static_cast<char>(c)) : static_cast<char>(c);
+    }
+    unsigned code = c;
+    if (c >= 0xC2 && c <= 0xC3 && pos + 1 < s.size() && (static_cast<unsigned char>(s[pos + 1]) & 0xC0) == 0x80) {
+        code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[pos + 1]) & 0x3Fu);
+        pos += 2;
+    } else {
+        ++pos;
+        if (c >= 0xC4 && c < 0xF8) // another UTF-8 sequence: skip its continuation bytes
+            while (pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80)
+                ++pos;
+        if (c >= 0xC4)
+            return 0;
+    }
+    static const char* const Latin1 = "aaaaaaaceeeeiiiidnooooo*ouuuuyts"; // U+00C0..U+00DF
+    if (code >= 0xC0 && code <= 0xDF)
+        return Latin1[code - 0xC0];
+    if (code >= 0xE0 && code <= 0xFF)
+        return code == 0xF7 ? 0 : Latin1[code - 0xE0];
+    return 0;
+}
+
+// Whether the word (lower-case ASCII) stands at pos, not followed by a letter; end is set past it.
+bool WordAt(string_view s, size_t pos, string_view word, size_t& end) {
+    size_t p = pos;
+    for (char w : word) {
+        if (p >= s.size() || FoldAt(s, p) != w)
+            return false;
+    }
+    if (p < s.size()) {
+        size_t q = p;
+        const char next = FoldAt(s, q);
+        if (next >= 'a' && next <= 'z')
+            return false;
+    }
+    end = p;
+    return true;
+}
+
+size_t SkipSpaces(string_view s, size_t p) {
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\t'))
+        ++p;
+    return p;
+}
+
+// An HTML tag at p that only dresses text up (<b>, </summary>, <p class="x">); npos otherwise.
+// Picture markers are never dressing.
+size_t DressingTagEnd(string_view s, size_t p) {
+    if (p >= s.size() || s[p] != '<')
+        return npos;
+    size_t q = p + 1;
+    if (q < s.size() && s[q] == '/')
+        ++q;
+    const size_t name = q;
+    while (q < s.size() && (IsAsciiLetter(s[q]) || IsDigit(s[q])))
+        ++q;
+    if (q == name || q - name > 10)
+        return npos;
+    std::string tag;
+    for (size_t k = name; k < q; ++k)
+        tag += Lower(s[k]);
+    if (tag == "img" || tag == "a")
+        return npos;
+    const size_t close = s.find('>', q);
+    if (close == npos || s.substr(q, close - q).find('<') != npos)
+        return npos;
+    return close + 1;
+}
+
+// Skips what markdown and HTML put around a label or number: blanks, "#", "*", "_", ">", "|",
+// "~", "`" and dressing tags.
+size_t SkipMarkup(string_view s, size_t p) {
+    for (;;) {
+        while (p < s.size() && (IsSpace(s[p]) || s[p] == '#' || s[p] == '*' || s[p] == '_' || s[p] == '>' ||
+                                s[p] == '|' || s[p] == '~' || s[p] == '`'))
+            ++p;
+        const size_t tag = DressingTagEnd(s, p);
+        if (tag == npos)
+            return p;
+        p = tag;
+    }
+}
+
+// The same markup taken off the end of a text.
+string_view TrimMarkupEnd(string_view s) {
+    for (;;) {
+        while (!s.empty() && (IsSpace(s.back()) || s.back() == '*' || s.back() == '_' || s.back() == '|' ||
+                              s.back() == '`' || s.back() == '~'))
+            s.remove_suffix(1);
+        if (s.empty() || s.back() != '>')
+            return s;
+        const size_t open = s.rfind('<');
+        if (open == npos || DressingTagEnd(s, open) != s.size())
+            return s;
+        s = s.substr(0, open);
+    }
+}
+
+int ParseNumber(string_view s, size_t& p) {
+    const size_t start = p;
+    int value = 0;
+    while (p < s.size() && IsDigit(s[p]) && p - start < 5)
+        value = value * 10 + (s[p++] - '0');
+    if (p == start || (p < s.size() && IsDigit(s[p])))
+        return -1;
+    return value;
+}
+
+size_t Indent(string_view s) {
+    size_t width = 0;
+    for (char c : s) {
+        if (c == ' ')
+            ++width;
+        else if (c == '\t')
+            width += 4;
+        else
+            break;
+    }
+    return width;
+}
+
+bool IsBlankView(string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) > 32)
+            return false;
+    return true;
+}
+
+string_view TrimView(string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What one line may be.
+
+struct TChoiceMark {
+    char Kind = 0; // 'L' a letter marker, 'T' a task-list box
+    char Letter = 0;
+    bool Lower = false;
+    bool Bullet = false;
+    bool Checked = false;
+    char Open = 0;
+    char Close = 0;
+    std::uint32_t Indent = 0;
+    std::uint32_t Text = 0; // where the choice's own text starts
+    // Markers of one series share this: the letter's case, the brackets and the bullet.
+    int Key() const {
+        return Kind == 'T' ? -1 : (Lower ? 1 : 0) | (Bullet ? 2 : 0) | (Open << 2) | (Close << 10);
+    }
+};
+
+struct TAnswerMark {
+    char Kind = 0;           // 'W' a word label ("Correct Answer:"), 'L' the letter label "A."
+    std::uint32_t Value = 0; // where the value after the label starts
+    std::uint32_t LabelBegin = 0, LabelEnd = 0;
+};
+
+struct TStartMark {
+    int Number = -1;        // -1: none
+    std::uint32_t Rest = 0; // where the question's own text starts on the line
+    char Close = 0;         // for numbered lines: the character after the number
+    bool Found = false;
+};
+
+struct TLineInfo {
+    TChoiceMark Choice;
+    TAnswerMark Answer;
+    TStartMark Word;    // "QUESTION 12", "Q12.", "Question #12", "Pregunta 3"
+    TStartMark Listed;  // "12.", "12)", "12 :", "12 -" near the left margin
+    TStartMark Heading; // a markdown heading; Number when it names one
+    std::uint8_t HeadingLevel = 0;
+    bool Blank = false;
+    bool Debris = false;       // only markup: code fences, rules, <details>, <p>
+    bool Explanatory = false;  // "Explanation:", "Reference:", "Section:" and the like
+};
+
+constexpr string_view QuestionWords[] = {"question", "questao", "pregunta", "frage", "domanda",
+                                         "vraag",    "pytanie", "soru",     "kysymys", "otazka"};
+
+TStartMark ParseWordStart(string_view s) {
+    TStartMark m;
+    size_t p = SkipMarkup(s, 0);
+    size_t end = npos;
+    bool q = false;
+    for (string_view w : QuestionWords)
+        if (WordAt(s, p, w, end))
+            break;
+    if (end == npos) {
+        // "Q12", "Q.12", "Q 12", "Q#12"
+        if (p < s.size() && (s[p] == 'Q' || s[p] == 'q')) {
+            end = p + 1;
+            q = true;
+        } else {
+            return m;
+        }
+    }
+    p = end;
+    if (!q && p < s.size() && (s[p] == 's' || s[p] == 'S')) // no plural: "Questions 1-5" is a heading
+        return m;
+    p = SkipSpaces(s, p);
+    size_t after = npos;
+    if (WordAt(s, p, "no", after) || WordAt(s, p, "nr", after) || WordAt(s, p, "number", after) ||
+        WordAt(s, p, "num", after))
+        p = after;
+    while (p < s.size() && (s[p] == '.' || s[p] == '#' || s[p] == ':' || s[p] == '-' || s[p] == ' ' ||
+                            s[p] == '\t' || s[p] == '*' || s[p] == '_'))
+        ++p;
+    // "N°" / "Nº" in either encoding
+    if (p < s.size() && (s[p] == 'N' || s[p] == 'n') && p + 1 < s.size() &&
+        (static_cast<unsigned char>(s[p + 1]) == 0xB0 || static_cast<unsigned char>(s[p + 1]) == 0xBA ||
+         static_cast<unsigned char>(s[p + 1]) == 0xC2)) {
+        p += static_cast<unsigned char>(s[p + 1]) == 0xC2 ? 3 : 2;
+        p = SkipSpaces(s, p);
+    }
+    if (q && (p == end && !(p < s.size() && IsDigit(s[p]))))
+        return m;
+    const int number = ParseNumber(s, p);
+    if (number < 0 || (p < s.size() && IsAsciiLetter(s[p])))
+        return m;
+    while (p < s.size() && (s[p] == '.' || s[p] == ')' || s[p] == ':' || s[p] == ']' || s[p] == '-' ||
+                            s[p] == '*' || s[p] == '_' || IsSpace(s[p])))
+        ++p;
+    m.Number = number;
+    m.Rest = static_cast<std::uint32_t>(p);
+    m.Found = true;
+    return m;
+}
+
+TStartMark ParseListedStart(string_view s) {
+    TStartMark m;
+    size_t p = 0;
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\t'))
+        ++p;
+    if (Indent(s) > 3)
+        return m;
+    while (p < s.size() && (s[p] == '*' || s[p] == '_'))
+        ++p;
+    const int number = ParseNumber(s, p);
+    if (number < 0 || p >= s.size())
+        return m;
+    size_t q = p;
+    if (s[q] == ' ' && q + 1 < s.size() && (s[q + 1] == ':' || s[q + 1] == '-'))
+        ++q;
+    const char close = s[q];
+    if (close != '.' && close != ')' && close != ':' && close != '-')
+        return m;
+    ++q;
+    while (q < s.size() && (s[q] == '*' || s[q] == '_'))
+        ++q;
+    if (q < s.size() && !IsSpace(s[q]))
+        return m; // "1.5 GHz", "10:30", "2020-03"
+    m.Number = number;
+    m.Close = close;
+    m.Rest = static_cast<std::uint32_t>(SkipSpaces(s, q));
+    m.Found = true;
+    return m;
+}
+
+TStartMark ParseHeading(string_view s, std::uint8_t& level) {
+    TStartMark m;
+    size_t p = 0;
+    while (p < s.size() && p < 3 && s[p] == ' ')
+        ++p;
+    size_t hashes = 0;
+    while (p + hashes < s.size() && s[p + hashes] == '#')
+        ++hashes;
+    if (hashes == 0 || hashes > 6 || (p + hashes < s.size() && !IsSpace(s[p + hashes])))
+        return m;
+    level = static_cast<std::uint8_t>(hashes);
+    const size_t text = SkipMarkup(s, p + hashes);
+    m.Found = true;
+    m.Rest = static_cast<std::uint32_t>(text);
+    // A heading that is only a number label ("12.", "Q12.", "Question 12") or that names the
+    // question somewhere ("Exam X topic 1 question 392 discussion") gives its number.
+    const TStartMark word = ParseWordStart(s);
+    if (word.Found) {
+        m.Number = word.Number;
+        m.Rest = word.Rest;
+        return m;
+    }
+    size_t q = text;
+    const int number = ParseNumber(s, q);
+    if (number >= 0 && (q >= s.size() || s[q] == '.' || s[q] == ')' || s[q] == ':' || IsSpace(s[q]))) {
+        while (q < s.size() && (s[q] == '.' || s[q] == ')' || s[q] == ':' || s[q] == '*' || IsSpace(s[q])))
+            ++q;
+        m.Number = number;
+        m.Rest = static_cast<std::uint32_t>(q);
+        return m;
+    }
+    for (size_t k = text; k < s.size(); ++k) {
+        size_t end = 0;
+        if ((k == 0 || !IsAsciiLetter(s[k - 1])) && WordAt(s, k, "question", end)) {
+            size_t r = SkipSpaces(s, end);
+            if (r < s.size() && s[r] == '#')
+                r = SkipSpaces(s, r + 1);
+            const int n = ParseNumber(s, r);
+            if (n >= 0) {
+                m.Number = n;
+                // A few words after the number are a title's tail ("discussion"); more are
+                // the question itself.
+                size_t words = 0;
+                for (size_t w = r; w < s.size(); ++w)
+                    if (!IsSpace(s[w]) && (w == r || IsSpace(s[w - 1])))
+                        ++words;
+                m.Rest = static_cast<std::uint32_t>(words >= 3 ? SkipMarkup(s, r) : s.size());
+                while (m.Rest < s.size() && (s[m.Rest] == ':' || s[m.Rest] == '.' || s[m.Rest] == ')'))
+                    m.Rest = static_cast<std::uint32_t>(SkipSpaces(s, m.Rest + 1));
+                return m;
+            }
+        }
+    }
+    return m;
+}
+
+TChoiceMark ParseChoice(string_view s) {
+    TChoiceMark m;
+    size_t p = 0;
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\t'))
+        ++p;
+    m.Indent = static_cast<std::uint32_t>(Indent(s));
+    auto isBullet = [&](size_t at, size_t& next) {
+        if (at + 1 < s.size() && (s[at] == '-' || s[at] == '*' || s[at] == '+') && s[at + 1] == ' ') {
+            next = at + 2;
+            return true;
+        }
+        if (at + 1 < s.size() && static_cast<unsigned char>(s[at]) == 0x95 && s[at + 1] == ' ') { // • in 1252
+            next = at + 2;
+            return true;
+        }
+        if (s.substr(at, 4) == "\xE2\x80\xA2 ") {
+            next = at + 4;
+            return true;
+        }
+        return false;
+    };
+    size_t next = 0;
+    if (isBullet(p, next)) {
+        m.Bullet = true;
+        p = SkipSpaces(s, next);
+    }
+    // Task lists: "- [ ] text", "- [x] text", and the ballot boxes.
+    if (p + 2 < s.size() && s[p] == '[' && s[p + 2] == ']' &&
+        (s[p + 1] == ' ' || s[p + 1] == 'x' || s[p + 1] == 'X') && (p + 3 == s.size() || IsSpace(s[p + 3]))) {
+        m.Kind = 'T';
+        m.Checked = s[p + 1] != ' ';
+        m.Text = static_cast<std::uint32_t>(SkipSpaces(s, p + 3));
+        return m;
+    }
+    if (s.substr(p, 3) == "\xE2\x98\x90" || s.substr(p, 3) == "\xE2\x98\x91" || s.substr(p, 3) == "\xE2\x98\x92") {
+        m.Kind = 'T';
+        m.Checked = s[p + 2] != '\x90';
+        m.Text = static_cast<std::uint32_t>(SkipSpaces(s, p + 3));
+        return m;
+    }
+    bool bold = false;
+    if (s.substr(p, 2) == "**" || s.substr(p, 2) == "__") {
+        bold = true;
+        p += 2;
+    }
+    if (p < s.size() && (s[p] == '(' || s[p] == '[')) {
+        m.Open = s[p];
+        ++p;
+    }
+    if (p >= s.size() || !IsAsciiLetter(s[p]) || (p + 1 < s.size() && IsAsciiLetter(s[p + 1])))
+        return m;
+    const char letter = s[p++];
+    if (bold && s.substr(p, 2) == "**")
+        p += 2;
+    char close = 0;
+    if (p < s.size() && (s[p] == '.' || s[p] == ')' || s[p] == ':' || s[p] == ']')) {
+        close = s[p++];
+    } else if (p + 1 < s.size() && s[p] == ' ' && (s[p + 1] == '-' || static_cast<unsigned char>(s[p + 1]) == 0x96) &&
+               (p + 2 == s.size() || s[p + 2] == ' ')) {
+        close = '-';
+        p += 2;
+    }
+    if ((m.Open == '(' && close != ')') || (m.Open == '[' && close != ']') || (m.Open == 0 && close == ']'))
+        return m;
+    if (bold && s.substr(p, 2) == "**")
+        p += 2;
+    if (p < s.size() && !IsSpace(s[p]))
+        return m; // "e.g.", "s.toUpperCase()", "A.B"
+    if (close == 0 && !IsBlankView(s.substr(p)))
+        return m; // a bare letter stands alone on its line
+    m.Kind = 'L';
+    m.Lower = !IsUpper(letter);
+    m.Letter = static_cast<char>(Lower(letter) - 'a');
+    m.Close = close;
+    m.Text = static_cast<std::uint32_t>(SkipSpaces(s, p));
+    return m;
+}
+
+constexpr string_view AnswerQualifiers[] = {"the correct", "correct", "right", "suggested", "best", "final",
+                                            "bonne",       "bonnes",  "la bonne", "richtige"};
+constexpr string_view AnswerLabels[] = {
+    "answers", "answer",   "ans",      "reponses", "reponse",    "respuestas", "respuesta", "respostas",
+    "resposta", "risposte", "risposta", "antworten", "antwort",  "loesung",    "losung",    "antwoord",
+    "odpowiedz", "svar",    "vastaus",  "cevap",    "jawaban",   "gabarito",   "solution",  "solucion",
+    "soluzione", "key",     "correct"};
+constexpr string_view AnswerTails[] = {"correctas", "correcta", "correctes", "correcte", "corretas",
+                                       "correta",   "corrette", "corretta",  "correct",  "key"};
+
+TAnswerMark ParseAnswerLabel(string_view s) {
+    TAnswerMark m;
+    size_t p = SkipMarkup(s, 0);
+    const size_t begin = p;
+    size_t end = 0;
+    for (string_view q : AnswerQualifiers)
+        if (WordAt(s, p, q, end) && end < s.size() && IsSpace(s[end])) {
+            p = SkipSpaces(s, end);
+            break;
+        }
+    bool found = false;
+    for (string_view label : AnswerLabels)
+        if (WordAt(s, p, label, end)) {
+            found = true;
+            break;
+        }
+    if (!found)
+        return m;
+    p = end;
+    if (s.substr(p, 3) == "(s)")
+        p += 3;
+    {
+        const size_t t = SkipSpaces(s, p);
+        for (string_view tail : AnswerTails)
+            if (WordAt(s, t, tail, end)) {
+                p = end;
+                break;
+            }
+    }
+    const size_t labelEnd = p;
+    // What stands between the label and its value.
+    p = SkipMarkup(s, p);
+    bool separated = false;
+    if (p < s.size() && (s[p] == ':' || s[p] == '=' || s[p] == '-' || s[p] == '.' || s[p] == ')' ||
+                         static_cast<unsigned char>(s[p]) == 0x96 || static_cast<unsigned char>(s[p]) == 0x97)) {
+        separated = true;
+        ++p;
+    } else if (s.substr(p, 3) == "\xEF\xBC\x9A" || s.substr(p, 3) == "\xE2\x80\x93" || s.substr(p, 3) == "\xE2\x80\x94") {
+        separated = true;
+        p += 3;
+    } else if (WordAt(s, p, "is", end) || WordAt(s, p, "est", end) || WordAt(s, p, "es", end)) {
+        separated = true;
+        p = end;
+    }
+    p = SkipMarkup(s, p);
+    if (!separated && p < s.size()) {
+        // Without a separator only letters may follow: "Answer B", not "Answer the question".
+        if (labelEnd == p && p < s.size())
+            return m;
+    }
+    m.Kind = 'W';
+    m.Value = static_cast<std::uint32_t>(p);
+    m.LabelBegin = static_cast<std::uint32_t>(begin);
+    m.LabelEnd = static_cast<std::uint32_t>(labelEnd);
+    if (!separated && p < s.size())
+        m.Kind = 'w'; // unseparated: accepted only with a value of letters alone
+    return m;
+}
+
+bool IsExplanatory(string_view s) {
+    size_t p = SkipMarkup(s, 0);
+    constexpr string_view words[] = {"explanation", "explanations", "explication", "explicacion", "erklarung",
+                                     "spiegazione", "reference",    "references",  "section",     "note",
+                                     "notes",       "source",       "discussion",  "rationale",   "justification"};
+    size_t end = 0;
+    for (string_view w : words)
+        if (WordAt(s, p, w, end)) {
+            end = SkipMarkup(s, end);
+            return end >= s.size() || s[end] == ':' || s[end] == '/' || s[end] == '-';
+        }
+    return false;
+}
+
+// A line of markup alone: code fences, rules, <details>, <p>, "<summary>Show</summary>".
+bool IsDebris(string_view s) {
+    const string_view t = TrimView(s);
+    if (t.empty())
+        return false;
+    if (t.starts_with("```") || t.starts_with("~~~"))
+        return true;
+    if (t.size() >= 3 && (t[0] == '-' || t[0] == '*' || t[0] == '_' || t[0] == '=')) {
+        bool rule = true;
+        for (char c : t)
+            rule = rule && (c == t[0] || c == ' ');
+        if (rule)
+            return true;
+    }
+    size_t p = 0;
+    bool tag = false;
+    while (p < t.size()) {
+        const size_t e = DressingTagEnd(t, p);
+        if (e == npos)
+            break;
+        tag = true;
+        p = SkipSpaces(t, e);
+    }
+    return tag && p == t.size();
+}
+
+TLineInfo Classify(string_view s) {
+    TLineInfo info;
+    info.Blank = IsBlankView(s);
+    if (info.Blank)
+        return info;
+    info.Choice = ParseChoice(s);
+    info.Answer = ParseAnswerLabel(s);
+    if (!info.Answer.Kind && info.Choice.Kind == 'L' && info.Choice.Letter == 0 && !info.Choice.Lower &&
+        !info.Choice.Bullet && (info.Choice.Close == '.' || info.Choice.Close == ':')) {
+        info.Answer.Kind = 'L';
+        info.Answer.Value = info.Choice.Text;
+    }
+    info.Word = ParseWordStart(s);
+    info.Listed = ParseListedStart(s);
+    info.Heading = ParseHeading(s, info.HeadingLevel);
+    info.Debris = IsDebris(s);
+    info.Explanatory = !info.Answer.Kind && IsExplanatory(s);
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Answer values: "B", "B, D", "B and D", "BD", "A or B", optionally followed by prose.
+
+struct TAnswerValue {
+    bool Letters = false;
+    std::string Text;  // the letters as written
+    std::string Prose; // what follows them
+};
+
+// strict: a value on a line of its own after a bare label; prose must then be set off by
+// punctuation ("B. Because ..."), so that "A junior admin ..." is not read as "A".
+TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool strict) {
+    TAnswerValue v;
+    p = SkipMarkup(s, p);
+    size_t end = 0;
+    for (string_view w : {"option", "options", "choice", "choices", "letter", "opcion", "opcao"})
+        if (WordAt(s, p, w, end)) {
+            p = SkipSpaces(s, end);
+            break;
+        }
+    while (p < s.size() && (s[p] == '(' || s[p] == '[' || s[p] == '"' || s[p] == '\''))
+        ++p;
+    const char maxLetter = static_cast<char>('A' + std::clamp(choiceCount > 0 ? choiceCount : 8, 1, 26) - 1);
+    auto letterAt = [&](size_t at) {
+        if (at >= s.size() || !IsAsciiLetter(s[at]))
+            return false;
+        const char up = IsUpper(s[at]) ? s[at] : static_cast<char>(s[at] - 'a' + 'A');
+        if (up > maxLetter)
+            return false;
+        return at + 1 >= s.size() || !IsAsciiLetter(s[at + 1]) ||
+               false; // a single letter, not the start of a word
+    };
+    const size_t first = p;
+    size_t last = npos;
+    // "BD", "ACE": upper-case letters in rising order, run together.
+    {
+        size_t q = p;
+        char previous = 0;
+        while (q < s.size() && IsUpper(s[q]) && s[q] <= maxLetter && s[q] > previous)
+            previous = s[q++];
+        if (q - p >= 2 && (q >= s.size() || !IsAsciiLetter(s[q])) &&
+            !(q + 1 < s.size() && s[q] == '-' && !IsSpace(s[q + 1])))
+            last = q;
+    }
+    if (last == npos && letterAt(p)) {
+        last = p + 1;
+        for (;;) {
+            size_t q = last;
+            while (q < s.size() && (s[q] == ',' || s[q] == ';' || s[q] == '/' || s[q] == '&' || s[q] == '+' ||
+                                    s[q] == ' ' || s[q] == '\t' || s[q] == ')' || s[q] == '('))
+                ++q;
+            size_t w = 0;
+            for (string_view joint : {"and", "or", "et", "ou", "y", "o", "und", "oder", "e", "en", "i"})
+                if ((q > last) && WordAt(s, q, joint, w) && w < s.size() && IsSpace(s[w])) {
+                    q = SkipSpaces(s, w);
+                    break;
+                }
+            if (q == last || !letterAt(q))
+                break;
+            last = q + 1;
+        }
+    }
+    if (last == npos) {
+        const string_view rest = TrimMarkupEnd(TrimView(s.substr(std::min(first, s.size()))));
+        v.Text = std::string(rest);
+        return v;
+    }
+    // What follows: closing brackets and punctuation, then prose.
+    size_t r = last;
+    bool punctuated = false;
+    while (r < s.size() && (s[r] == ')' || s[r] == ']' || s[r] == '.' || s[r] == ':' || s[r] == ',' || s[r] == ';' ||
+                            s[r] == '-' || s[r] == '*' || s[r] == '_' || s[r] == '"' || s[r] == '\'' ||
+                            static_cast<unsigned char>(s[r]) == 0x96 || static_cast<unsigned char>(s[r]) == 0x97 ||
+                            IsSpace(s[r]))) {
+        punctuated = punctuated || !IsSpace(s[r]);
+        ++r;
+    }
+    const string_view prose = TrimMarkupEnd(TrimView(s.substr(r)));
+    if (strict && !prose.empty() && !punctuated)
+        return v;
+    v.Letters = true;
+    v.Text = std::string(s.substr(first, last - first));
+    v.Prose = std::string(prose);
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blocks: the lines between two question starts.
+
+struct TBlockLine {
+    string_view Text;
+    const TLineInfo* Info = nullptr; // none for a part of a line (the text after a number)
+};
+
+struct TChoiceAt {
+    size_t Line = 0;
+    size_t Mark = 0; // where the marker starts on the line
+    size_t Text = 0;
+    bool Checked = false;
+};
+
+struct TSeries {
+    int Key = 0;
+    char Next = 0; // the letter the series waits for
+    std::vector<TChoiceAt> Items;
+};
+
+struct TBlockParse {
+    size_t TextEnd = 0;
+    std::vector<TChoiceAt> Choices;
+    size_t ChoicesEnd = 0;
+    int AnswerLine = -1;
+    size_t AfterAnswer = 0;
+    TAnswerValue Answer;
+    bool HasAnswer = false;
+    int ExtraSeries = 0; // further complete series: probably questions run together
+
+    int Quality() const {
+        int q = 0;
+        if (Choices.size() >= 2 || (!Choices.empty() && Answer.Letters))
+            q += 2;
+        if (HasAnswer && (Answer.Letters || Answer.Text.empty() || Choices.size() >= 2))
+            q += 1;
+        return (q == 0 ? -1 : q) - ExtraSeries;
+    }
+};
+
+struct TDumpHabits {
+    bool LetterLabelAnswers = false; // "A. B." after the choices means "Answer: B"
+};
+
+// Scans the choice markers of lines [from, to) for series A, B, C... in one style each, with
+// choices run together on one line split apart.
+std::vector<TSeries> FindSeries(const std::vector<TBlockLine>& lines, size_t from, size_t to) {
+    std::vector<TSeries> open, done;
+    TSeries tasks;
+    tasks.Key = -1;
+    for (size_t j = from; j < to; ++j) {
+        const TLineInfo* info = lines[j].Info;
+        if (!info || info->Choice.Kind == 0)
+            continue;
+        const TChoiceMark& m = info->Choice;
+        if (m.Kind == 'T') {
+            tasks.Items.push_back({j, 0, m.Text, m.Checked});
+            continue;
+        }
+        const int key = m.Key();
+        auto it = std::find_if(open.begin(), open.end(), [&](const TSeries& s) { return s.Key == key; });
+        if (m.Letter == 0) {
+            if (it != open.end()) {
+                done.push_back(std::move(*it));
+                open.erase(it);
+            }
+            open.push_back({key, 0, {}});
+            it = open.end() - 1;
+        } else if (it == open.end() || it->Next != m.Letter) {
+            continue;
+        }
+        it->Items.push_back({j, 0, m.Text, false});
+        it->Next = static_cast<char>(m.Letter + 1);
+        // Choices run together on one line: "A. Runlevel 3 B. Runlevel 4 C. Runlevel 5".
+        if (m.Close != '.' && m.Close != ')' && m.Close != ':')
+            continue;
+        const string_view s = lines[j].Text;
+        size_t from_ = m.Text;
+        for (;;) {
+            const char want = static_cast<char>((m.Lower ? 'a' : 'A') + it->Next);
+            size_t found = npos;
+            for (size_t q = from_ + 1; q + 1 < s.size(); ++q) {
+                if (s[q] != want || s[q + 1] != m.Close || (q + 2 < s.size() && !IsSpace(s[q + 2])))
+                    continue;
+                const size_t mark = m.Open ? q - 1 : q;
+                if (m.Open && s[q - 1] != m.Open)
+                    continue;
+                if (mark == 0 || !IsSpace(s[mark - 1]) || IsBlankView(s.substr(from_, mark - from_)))
+                    continue;
+                found = mark;
+                break;
+            }
+            if (found == npos)
+                break;
+            const size_t text = SkipSpaces(s, found + (m.Open ? 3 : 2));
+            it->Items.push_back({j, found, text, false});
+            it->Next = static_cast<char>(it->Next + 1);
+            from_ = text;
+        }
+    }
+    for (TSeries& s : open)
+        done.push_back(std::move(s));
+    if (!tasks.Items.empty())
+        done.push_back(std::move(tasks));
+    return done;
+}
+
+bool AnswerWithLetters(const std::vector<TBlockLine>& lines, size_t j, int choiceCount) {
+    const TLineInfo* info = lines[j].Info;
+    if (!info || !info->Answer.Kind)
+        return false;
+    const TAnswerValue v = ParseAnswerValue(lines[j].Text, info->Answer.Value, choiceCount, false);
+    return v.Letters || v.Text.empty();
+}
+
+// The answer of a label with nothing after it may stand on the next line, alone or with its
+// own label ("<summary>Answer</summary>" then "Correct answer: B").
+void TakeAnswerAt(const std::vector<TBlockLine>& lines, size_t j, int choiceCount, TBlockParse& parse) {
+    const TLineInfo& info = *lines[j].Info;
+    parse.AnswerLine = static_cast<int>(j);
+    parse.AfterAnswer = j + 1;
+    parse.HasAnswer = true;
+    parse.Answer = ParseAnswerValue(lines[j].Text, info.Answer.Value, choiceCount, false);
+    if (!parse.Answer.Text.empty())
+        return;
+    size_t k = j + 1;
+    while (k < lines.size() && (IsBlankView(lines[k].Text) || (lines[k].Info && lines[k].Info->Debris)))
+        ++k;
+    if (k >= lines.size() || !lines[k].Info)
+        return;
+    const TLineInfo& next = *lines[k].Info;
+    TAnswerValue v;
+    if (next.Answer.Kind == 'W')
+        v = ParseAnswerValue(lines[k].Text, next.Answer.Value, choiceCount, false);
+    else if (!next.Word.Found && !next.Listed.Found)
+        v = ParseAnswerValue(lines[k].Text, 0, choiceCount, true);
+    if (v.Letters || (next.Answer.Kind == 'W' && !v.Text.empty())) {
+        parse.Answer = v;
+        parse.AfterAnswer = k + 1;
+    }
+}
+
+bool IsAnswerLine(const TLineInfo* info, const std::vector<TBlockLine>& lines, size_t j, int choiceCount,
+                  const TChoiceMark* series, const TDumpHabits& habits) {
+    if (!info || !info->Answer.Kind)
+        return false;
+    const TAnswerValue v = ParseAnswerValue(lines[j].Text, info->Answer.Value, choiceCount, false);
+    switch (info->Answer.Kind) {
+    case 'W':
+        return true;
+    case 'w':
+        return v.Letters && v.Prose.empty();
+    case 'L':
+        // "A. B." is the answer where the choices wear another marker, or where the dump
+        // writes its answers so; after choices of the same marker only letters alone count.
+        if (!v.Letters)
+            return false;
+        if (series)
+            return series->Key() != info->Choice.Key() || v.Prose.empty() || habits.LetterLabelAnswers;
+        return habits.LetterLabelAnswers;
+    default:
+        return false;
+    }
+}
+
+TBlockParse ParseBlock(const std::vector<TBlockLine>& lines, const TDumpHabits& habits) {
+    TBlockParse parse;
+    const size_t n = lines.size();
+    // An answer line with letters closes the choices; series after it are the explanation's.
+    size_t limit = n;
+    for (size_t j = 1; j < n; ++j) {
+        const TLineInfo* info = lines[j].Info;
+        if (info && info->Answer.Kind == 'W' && AnswerWithLetters(lines, j, 0)) {
+            limit = j;
+            break;
+        }
+    }
+    std::vector<TSeries> all = FindSeries(lines, 1, limit);
+    const TSeries* best = nullptr;
+    for (const TSeries& s : all) {
+        const size_t need = s.Key == -1 ? 1 : 2;
+        if (s.Items.size() < need)
+            continue;
+        if (!best || s.Items.size() > best->Items.size())
+            best = &s;
+    }
+    for (const TSeries& s : all)
+        if (&s != best && s.Key != -1 && s.Items.size() >= 3 && best && s.Key == best->Key)
+            ++parse.ExtraSeries;
+
+    const TChoiceMark* marker = nullptr;
+    size_t answerFrom = 1;
+    if (best) {
+        parse.Choices = best->Items;
+        parse.TextEnd = best->Items.front().Line;
+        marker = &lines[best->Items.front().Line].Info->Choice;
+        // The last choice runs on over its continuation lines: lines that follow it directly,
+        // or indented under it after a blank line.
+        size_t j = best->Items.back().Line + 1;
+        while (j < limit) {
+            const TLineInfo* info = lines[j].Info;
+            if (IsBlankView(lines[j].Text) || (info && info->Debris)) {
+                size_t k = j;
+                while (k < limit && (IsBlankView(lines[k].Text) || (lines[k].Info && lines[k].Info->Debris)))
+                    ++k;
+                if (k < limit && lines[k].Info && Indent(lines[k].Text) > marker->Indent &&
+                    !lines[k].Info->Answer.Kind && !lines[k].Info->Explanatory &&
+                    !lines[k].Info->HeadingLevel) {
+                    j = k;
+                    continue;
+                }
+                break;
+            }
+            if (!info || info->Answer.Kind || info->Explanatory || info->HeadingLevel)
+                break;
+            ++j;
+        }
+        parse.ChoicesEnd = j;
+        answerFrom = j;
+    }
+    const int choiceCount = static_cast<int>(parse.Choices.size());
+    if (limit < n) {
+        TakeAnswerAt(lines, limit, choiceCount, parse);
+    } else {
+        for (size_t j = answerFrom; j < n; ++j)
+            if (IsAnswerLine(lines[j].Info, lines, j, choiceCount, marker, habits)) {
+                TakeAnswerAt(lines, j, choiceCount, parse);
+                break;
+            }
+    }
+    if (!best)
+        parse.TextEnd = parse.AnswerLine >= 0 ? static_cast<size_t>(parse.AnswerLine) : n;
+    if (best && best->Key == -1 && (!parse.HasAnswer || (parse.Answer.Text.empty() && !parse.Answer.Letters))) {
+        // Task lists: the ticked boxes are the answer.
+        std::string letters;
+        for (size_t k = 0; k < best->Items.size(); ++k)
+            if (best->Items[k].Checked) {
+                if (!letters.empty())
+                    letters += ", ";
+                letters += static_cast<char>('A' + k);
+            }
+        if (!letters.empty()) {
+            parse.Answer = {};
+            parse.Answer.Letters = true;
+            parse.Answer.Text = letters;
+            parse.HasAnswer = true;
+            if (parse.AnswerLine < 0)
+                parse.AfterAnswer = parse.ChoicesEnd;
+        }
+    }
+    if (!best)
+        parse.ChoicesEnd = parse.TextEnd;
+    if (parse.AnswerLine < 0 && parse.AfterAnswer < parse.ChoicesEnd)
+        parse.AfterAnswer = parse.ChoicesEnd;
+    return parse;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Question starts.
+
+enum class TCandidateKind { User, Word, Listed, Heading };
+
+struct TCandidate {
+    TCandidateKind Kind = TCandidateKind::Word;
+    int Param = 0;       // the user format's index, the heading level, the list's closing character
+    std::string Pattern; // as a regular expression
+};
+
+struct TStart {
+    size_t Line = 0;
+    size_t Begin = 0; // where the number's text starts on the line (text before it stays behind)
+    size_t Rest = 0;  // where the question's own text starts
+    int Number = -1;
+};
+
+int FirstNumber(string_view s) {
+    for (size_t p = 0; p < s.size(); ++p)
+        if (IsDigit(s[p])) {
+            int v = 0;
+            while (p < s.size() && IsDigit(s[p]) && v < 100000)
+                v = v * 10 + (s[p++] - '0');
+            return v;
+        }
+    return -1;
+}
+
+bool OnlyMarkup(string_view s) {
+    return SkipMarkup(s, 0) >= s.size();
+}
+
+class TRecognizer {
+public:
+    TRecognizer(const TStrings& lines, const TFormatterSettings& settings, TRegExpr& regExpr)
+        : FSource(lines), FSettings(settings), FRegExpr(regExpr) {}
+
+    TRecognisedDump Run();
+
+private:
+    void RemovePageDebris();
+    void TakeAnswerKey();
+    std::vector<TCandidate> Candidates() const;
+    std::vector<TStart> Starts(const TCandidate& candidate, size_t from, size_t to);
+    std::vector<TStart> UserStarts(const std::string& pattern, size_t from, size_t to);
+    void KeepNumberChain(std::vector<TStart>& starts, size_t to);
+    std::vector<TBlockLine> Block(const std::vector<TStart>& starts, size_t k, size_t to) const;
+    double Score(const TCandidate& candidate);
+    TRecognisedQuestion Build(const std::vector<TBlockLine>& block, const TBlockParse& parse) const;
+    std::string DescribeStyle(const TCandidate& candidate, const std::vector<TStart>& starts,
+                              const std::vector<TBlockParse>& parses,
+                              const std::vector<std::vector<TBlockLine>>& blocks) const;
+
+    const TStrings& FSource;
+    const TFormatterSettings& FSettings;
+    TRegExpr& FRegExpr;
+    TStrings FLines; // the source without page debris and answer key
+    std::vector<TLineInfo> FInfo;
+    TDumpHabits FHabits;
+    struct TKeyEntry {
+        int Number;
+        std::string Letters;
+        TStrings Prose;
+    };
+    std::vector<TKeyEntry> FKey;
+    std::vector<std::pair<size_t, size_t>> FSample; // line ranges the candidates are scored on
+};
+
+// Lines that repeat at page breaks: running titles, footers with page numbers, watermarks.
+void TRecognizer::RemovePageDebris() {
+    const size_t n = FSource.size();
+    std::vector<TLineInfo> info(n);
+    for (size_t i = 0; i < n; ++i)
+        info[i] = Classify(FSource[i]);
+    std::vector<char> drop(n, 0);
+
+    // Footers: "Page 4", "Page 4 of 20", "3 of 20", "3 / 20", "- 3 -".
+    auto isFooter = [](string_view t) {
+        size_t p = 0, end = 0;
+        for (string_view w : {"page", "pages", "pg", "seite", "pagina", "strona", "sayfa", "p."})
+            if (WordAt(t, 0, w, end) || (w == "p." && t.starts_with("p."))) {
+                p = SkipSpaces(t, w == "p." ? 2 : end);
+                break;
+            }
+        const bool labelled = p > 0;
+        if (!labelled && t.size() > 1 && t[0] == '-')
+            p = SkipSpaces(t, 1);
+        if (ParseNumber(t, p) < 0)
+            return false;
+        p = SkipSpaces(t, p);
+        if (p == t.size())
+            return labelled;
+        if (t[p] == '-' && !labelled)
+            return SkipSpaces(t, p + 1) == t.size();
+        size_t of = 0;
+        if (t[p] == '/')
+            of = p + 1;
+        else
+            for (string_view w : {"of", "de", "von", "sur", "di", "z", "van"})
+                if (WordAt(t, p, w, of))
+                    break;
+        if (of == 0)
+            return false;
+        p = SkipSpaces(t, of);
+        return ParseNumber(t, p) >= 0 && SkipSpaces(t, p) == t.size();
+    };
+    auto isWatermark = [](string_view t) {
+        if (t.size() < 16)
+            return false;
+        bool digit = false, letter = false;
+        for (char c : t) {
+            if (IsDigit(c))
+                digit = true;
+            else if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
+                letter = true;
+            else
+                return false;
+        }
+        return digit && letter;
+    };
+    std::vector<size_t> footers, marks;
+    for (size_t i = 0; i < n; ++i) {
+        const string_view t = TrimView(FSource[i]);
+        if (t.empty())
+            continue;
+        if (isFooter(t))
+            footers.push_back(i);
+        else if (isWatermark(t))
+            marks.push_back(i);
+    }
+    for (const auto* list : {&footers, &marks})
+        if (list->size() >= 2)
+            for (size_t i : *list)
+                drop[i] = 1;
+
+    // Running titles: the same line (numbers aside) at least three times, far apart, that is
+    // neither structure (a question start, a choice, a label, a heading) nor a prompt.
+    auto isStart = [&](size_t i) { return info[i].Word.Found || info[i].Listed.Found || info[i].HeadingLevel; };
+    std::unordered_map<std::string, std::vector<size_t>> seen;
+    for (size_t i = 0; i < n; ++i) {
+        const TLineInfo& li = info[i];
+        if (li.Blank || drop[i] || li.Choice.Kind || li.Answer.Kind || isStart(i) || li.Explanatory)
+            continue;
+        const string_view line = FSource[i];
+        if (Indent(line) > 3)
+            continue;
+        const string_view t = TrimView(line);
+        if (t.size() < 8 || t.back() == '?' || t.back() == ':')
+            continue;
+        std::string key;
+        key.reserve(t.size());
+        int groups = 0, words = 1;
+        bool letters = false, lower = false, edge = false;
+        for (size_t k = 0; k < t.size(); ++k) {
+            if (IsDigit(t[k])) {
+                if (k == 0 || !IsDigit(t[k - 1])) {
+                    ++groups;
+                    key += '#';
+                    edge = edge || k == 0;
+                }
+                if (k + 1 == t.size())
+                    edge = true;
+                continue;
+            }
+            letters = letters || IsAsciiLetter(t[k]);
+            lower = lower || (t[k] >= 'a' && t[k] <= 'z');
+            if (t[k] == ' ' && k > 0 && t[k - 1] != ' ')
+                ++words;
+            key += t[k];
+        }
+        if (!letters || words < 2 || groups > 2 || (groups > 0 && !edge))
+            continue;
+        if (!lower && words <= 3)
+            continue; // "DRAG DROP", "SIMULATION": the question's type, not a title
+        seen[key].push_back(i);
+    }
+    auto nextFilled = [&](size_t i) {
+        for (size_t k = i + 1; k < n; ++k)
+            if (!info[k].Blank)
+                return k;
+        return n;
+    };
+    auto previousFilled = [&](size_t i) {
+        for (size_t k = i; k-- > 0;)
+            if (!info[k].Blank)
+                return k;
+        return n;
+    };
+    for (const auto& [key, where] : seen) {
+        if (where.size() < 3 || where.back() - where.front() < 10)
+            continue;
+        size_t structural = 0;
+        for (size_t i : where) {
+            const size_t next = nextFilled(i), previous = previousFilled(i);
+            if ((next < n && info[next].Choice.Kind && info[next].Choice.Letter == 0) ||
+                (previous < n && isStart(previous)))
+                ++structural;
+        }
+        if (structural * 2 >= where.size())
+            continue; // a prompt or an instruction that the questions share
+        for (size_t i : where)
+            drop[i] = 1;
+    }
+    FLines.reserve(n);
+    FInfo.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        if (!drop[i]) {
+            FLines.push_back(FSource[i]);
+            FInfo.push_back(info[i]);
+        }
+}
+
+// An answer key at the end of the dump: "1. A", "2) B, D", "3 - C", "**4. Answer: A** - because".
+void TRecognizer::TakeAnswerKey() {
+    struct TEntry {
+        size_t Line;
+        int Number;
+        TAnswerValue Value;
+    };
+    auto parseEntry = [](string_view s, TEntry& e) {
+        size_t p = SkipMarkup(s, 0);
+        const int number = ParseNumber(s, p);
+        if (number < 0)
+            return false;
+        p = SkipSpaces(s, p);
+        if (p < s.size() && (s[p] == '.' || s[p] == ')' || s[p] == ':' || s[p] == '-' || s[p] == '|'))
+            ++p;
+        p = SkipMarkup(s, p);
+        const TAnswerMark label = ParseAnswerLabel(s.substr(p));
+        if (label.Kind == 'W')
+            p += label.Value;
+        e.Number = number;
+        e.Value = ParseAnswerValue(s, p, 0, true);
+        return e.Value.Letters;
+    };
+    const size_t n = FLines.size();
+    std::vector<TEntry> entries;
+    size_t i = n;
+    size_t gap = 0; // lines since the last entry, going up
+    while (i-- > 0) {
+        if (FInfo[i].Blank)
+            continue;
+        TEntry e{i, 0, {}};
+        if (parseEntry(FLines[i], e)) {
+            if (!entries.empty() && e.Number >= entries.back().Number)
+                break;
+            entries.push_back(e);
+            gap = 0;
+            continue;
+        }
+        if (entries.empty() ? ++gap > 3 : ++gap > 6)
+            break;
+    }
+    if (entries.size() < 3)
+        return;
+    std::reverse(entries.begin(), entries.end());
+    size_t first = entries.front().Line;
+    // The key's heading goes with it: "Answers", "Answer Key", "## Solutions".
+    for (size_t k = first; k-- > 0;) {
+        if (FInfo[k].Blank)
+            continue;
+        const string_view t = TrimView(FLines[k]);
+        const size_t p = SkipMarkup(t, 0);
+        size_t end = 0;
+        for (string_view w : {"answer key", "answers", "answer", "key", "solutions", "reponses", "respuestas",
+                              "losungen", "gabarito", "correct answers"})
+            if (WordAt(t, p, w, end) && t.size() < 40) {
+                first = k;
+                break;
+            }
+        break;
+    }
+    for (size_t k = 0; k < entries.size(); ++k) {
+        TKeyEntry key{entries[k].Number, entries[k].Value.Text, {}};
+        if (!entries[k].Value.Prose.empty())
+            key.Prose.push_back(entries[k].Value.Prose);
+        const size_t end = k + 1 < entries.size() ? entries[k + 1].Line : n;
+        for (size_t j = entries[k].Line + 1; j < end; ++j)
+            key.Prose.push_back(FLines[j]);
+        FKey.push_back(std::move(key));
+    }
+    FLines.resize(first);
+    FInfo.resize(first);
+}
+
+std::vector<TCandidate> TRecognizer::Candidates() const {
+    std::vector<TCandidate> list;
+    if (!FSettings.AutoSelectQNFormat) {
+        // The user chose the format: it alone marks the questions.
+        const auto index = static_cast<size_t>(std::max(0, FSettings.SelectedQuestionNumberFormatIndex));
+        if (index < FSettings.QuestionNumberFormats.size())
+            list.push_back({TCandidateKind::User, static_cast<int>(index), {}});
+        return list;
+    }
+    for (size_t k = 0; k < FSettings.QuestionNumberFormats.size(); ++k)
+        if (!FSettings.QuestionNumberFormats[k].empty())
+            list.push_back({TCandidateKind::User, static_cast<int>(k), {}});
+    list.push_back({TCandidateKind::Word, 0, R"(^\W*(?:Question|Q)\W*\d+)"});
+    for (char close : {'.', ')', ':', '-'})
+        list.push_back({TCandidateKind::Listed, close,
+                        std::string(R"(^\d+ ?)") + (close == '.' || close == ')' ? "\\" : "") + close});
+    for (int level = 1; level <= 6; ++level)
+        list.push_back({TCandidateKind::Heading, level, "^#{" + std::to_string(level) + "} "});
+    return list;
+}
+
+std::vector<TStart> TRecognizer::UserStarts(const std::string& format, size_t from, size_t to) {
+    const std::string pattern =
+        TExamRoutines::HasNumberMask(format) ? TExamRoutines::MaskToRegExpr(format) : format;
+    std::vector<TStart> starts;
+    FRegExpr.SetExpression(pattern);
+    for (size_t i = from; i < to; ++i) {
+        const std::string& line = FLines[i];
+        if (FInfo[i].Blank || !FRegExpr.Exec(line))
+            continue;
+        // Only the first match of a line starts a question here; the classic scan's marking
+        // splits at every one, which real dumps never need.
+        const auto begin = static_cast<size_t>(FRegExpr.MatchPos(0) - 1);
+        const size_t end = begin + static_cast<size_t>(FRegExpr.MatchLen(0));
+        if (end == begin)
+            continue;
+        size_t rest = end;
+        while (rest < line.size() && (line[rest] == '*' || line[rest] == '_'))
+            ++rest;
+        starts.push_back({i, OnlyMarkup(string_view(line).substr(0, begin)) ? 0 : begin, rest,
+                          FirstNumber(string_view(line).substr(begin, end - begin))});
+    }
+    return starts;
+}
+
+// Numbered lines also number lists inside questions: keep the chain of numbers that rises
+// through the dump, preferring starts whose blocks look like questions.
+void TRecognizer::KeepNumberChain(std::vector<TStart>& starts, size_t to) {
+    const size_t n = starts.size();
+    if (n < 3)
+        return;
+    size_t ones = 0;
+    for (const TStart& s : starts)
+        ones += s.Number == 1;
+    if (ones * 5 >= n * 3) {
+        // Markdown numbers every item "1.": the numbers say nothing; keep the outermost ones.
+        size_t least = SIZE_MAX;
+        for (const TStart& s : starts)
+            least = std::min(least, Indent(FLines[s.Line]));
+        std::erase_if(starts, [&](const TStart& s) { return Indent(FLines[s.Line]) > least; });
+        return;
+    }
+    std::vector<double> weight(n), best(n);
+    std::vector<long> from(n, -1);
+    for (size_t k = 0; k < n; ++k)
+        weight[k] = ParseBlock(Block(starts, k, to), FHabits).Quality() + 0.75;
+    size_t top = 0;
+    for (size_t k = 0; k < n; ++k) {
+        best[k] = weight[k];
+        for (size_t j = k > 64 ? k - 64 : 0; j < k; ++j) {
+            const int a = starts[j].Number, b = starts[k].Number;
+            double step;
+            if (b == a + 1)
+                step = 1;
+            else if (b > a && b <= a + 10)
+                step = 0;
+            else if (b <= 2 && a >= 3)
+                step = -3; // numbering starts again: a new part of the dump
+            else
+                continue;
+            if (best[j] + step + weight[k] > best[k]) {
+                best[k] = best[j] + step + weight[k];
+                from[k] = static_cast<long>(j);
+            }
+        }
+        if (best[k] > best[top])
+            top = k;
+    }
+    std::vector<TStart> chain;
+    for (long k = static_cast<long>(top); k >= 0; k = from[static_cast<size_t>(k)])
+        chain.push_back(starts[static_cast<size_t>(k)]);
+    std::reverse(chain.begin(), chain.end());
+    starts = std::move(chain);
+}
+
+std::vector<TStart> TRecognizer::Starts(const TCandidate& candidate, size_t from, size_t to) {
+    std::vector<TStart> starts;
+    switch (candidate.Kind) {
+    case TCandidateKind::User:
+        return UserStarts(FSettings.QuestionNumberFormats[static_cast<size_t>(candidate.Param)], from, to);
+    case TCandidateKind::Word:
+        for (size_t i = from; i < to; ++i)
+            if (FInfo[i].Word.Found)
+                starts.push_back({i, 0, FInfo[i].Word.Rest, FInfo[i].Word.Number});
+        return starts;
+    case TCandidateKind::Listed:
+        for (size_t i = from; i < to; ++i)
+            if (FInfo[i].Listed.Found && FInfo[i].Listed.Close == candidate.Param)
+                starts.push_back({i, 0, FInfo[i].Listed.Rest, FInfo[i].Listed.Number});
+        KeepNumberChain(starts, to);
+        return starts;
+    case TCandidateKind::Heading:
+        for (size_t i = from; i < to; ++i)
+            if (FInfo[i].HeadingLevel == candidate.Param)
+                starts.push_back({i, 0, FInfo[i].Heading.Rest, FInfo[i].Heading.Number});
+        return starts;
+    }
+    return starts;
+}
+
+// The lines of question k: the text after its number, the lines up to the next start, and
+// the text in front of the next start's number when there is any.
+std::vector<TBlockLine> TRecognizer::Block(const std::vector<TStart>& starts, size_t k, size_t to) const {
+    std::vector<TBlockLine> block;
+    const TStart& s = starts[k];
+    const size_t end = k + 1 < starts.size() ? starts[k + 1].Line : to;
+    const string_view first = FLines[s.Line];
+    block.push_back({first.substr(std::min(s.Rest, first.size())), nullptr});
+    for (size_t i = s.Line + 1; i < end; ++i)
+        block.push_back({FLines[i], &FInfo[i]});
+    if (k + 1 < starts.size() && starts[k + 1].Begin > 0)
+        block.push_back({string_view(FLines[end]).substr(0, starts[k + 1].Begin), nullptr});
+    return block;
+}
+
+double TRecognizer::Score(const TCandidate& candidate) {
+    double score = 0;
+    size_t count = 0;
+    for (const auto& [from, to] : FSample) {
+        const std::vector<TStart> starts = Starts(candidate, from, to);
+        count += starts.size();
+        for (size_t k = 0; k < starts.size(); ++k) {
+            score += ParseBlock(Block(starts, k, to), FHabits).Quality();
+            if (starts[k].Begin > 0)
+                score -= 0.5; // text in front of the number: it leaves debris behind
+        }
+    }
+    return count == 0 ? -1e9 : score;
+}
+
+TRecognisedQuestion TRecognizer::Build(const std::vector<TBlockLine>& block, const TBlockParse& parse) const {
+    TRecognisedQuestion q;
+    for (const TBlockLine& line : block)
+        q.Block.emplace_back(line.Text);
+    auto keep = [](const TBlockLine& line) { return !(line.Info && line.Info->Debris); };
+    auto trimBold = [](string_view s) {
+        // An opening "**" went with the number or marker: take its partner off the end.
+        const string_view t = TrimView(s);
+        if (t.ends_with("**") && t.find("**") == t.size() - 2)
+            return std::string(t.substr(0, t.size() - 2));
+        return std::string(s);
+    };
+    for (size_t j = 0; j < parse.TextEnd; ++j)
+        if (keep(block[j]))
+            q.Text.push_back(j == 0 ? trimBold(block[j].Text) : std::string(block[j].Text));
+    for (size_t c = 0; c < parse.Choices.size(); ++c) {
+        const TChoiceAt& at = parse.Choices[c];
+        const bool nextOnLine = c + 1 < parse.Choices.size() && parse.Choices[c + 1].Line == at.Line;
+        const size_t last = c + 1 < parse.Choices.size() ? parse.Choices[c + 1].Line : parse.ChoicesEnd;
+        TStrings lines;
+        const string_view text = block[at.Line].Text;
+        lines.push_back(trimBold(
+            nextOnLine ? text.substr(at.Text, parse.Choices[c + 1].Mark - at.Text) : text.substr(std::min(at.Text, text.size()))));
+        if (!nextOnLine)
+            for (size_t j = at.Line + 1; j < last; ++j)
+                if (keep(block[j]))
+                    lines.emplace_back(block[j].Text);
+        q.Choices.push_back(std::move(lines));
+    }
+    q.Answer = parse.Answer.Letters ? parse.Answer.Text : parse.Answer.Text;
+    if (!parse.Answer.Prose.empty())
+        q.Explanation.push_back(parse.Answer.Prose);
+    const size_t answerLine = parse.AnswerLine >= 0 ? static_cast<size_t>(parse.AnswerLine) : block.size();
+    for (size_t j = parse.ChoicesEnd; j < std::min(answerLine, block.size()); ++j)
+        if (keep(block[j]))
+            q.Explanation.emplace_back(block[j].Text);
+    for (size_t j = std::max(parse.AfterAnswer, parse.ChoicesEnd); j < block.size(); ++j)
+        if (j != answerLine && keep(block[j]))
+            q.Explanation.emplace_back(block[j].Text);
+    return q;
+}
+
+std::string TRecognizer::DescribeStyle(const TCandidate& candidate, const std::vector<TStart>& starts,
+                                       const std::vector<TBlockParse>& parses,
+                                       const std::vector<std::vector<TBlockLine>>& blocks) const {
+    std::string number;
+    if (!starts.empty()) {
+        const string_view line = FLines[starts.front().Line];
+        std::string shown(TrimView(line.substr(starts.front().Begin, starts.front().Rest - starts.front().Begin)));
+        std::string out;
+        for (size_t k = 0; k < shown.size(); ++k) {
+            if (IsDigit(shown[k])) {
+                if (k == 0 || !IsDigit(shown[k - 1]))
+                    out += 'n';
+                continue;
+            }
+            out += shown[k];
+        }
+        number = candidate.Kind == TCandidateKind::Heading && starts.front().Number < 0
+                     ? std::string(static_cast<size_t>(candidate.Param), '#') + " heading"
+                     : out;
+    }
+    std::string choice, answer;
+    for (size_t k = 0; k < parses.size() && (choice.empty() || answer.empty()); ++k) {
+        const TBlockParse& p = parses[k];
+        if (choice.empty() && !p.Choices.empty()) {
+            const TLineInfo* info = blocks[k][p.Choices.front().Line].Info;
+            if (info && info->Choice.Kind == 'T')
+                choice = "- [ ]";
+            else if (info) {
+                const TChoiceMark& m = info->Choice;
+                if (m.Bullet)
+                    choice += "- ";
+                if (m.Open)
+                    choice += m.Open;
+                choice += m.Lower ? 'a' : 'A';
+                if (m.Close == '-')
+                    choice += " -";
+                else if (m.Close)
+                    choice += m.Close;
+            }
+        }
+        if (answer.empty() && p.AnswerLine >= 0) {
+            const TBlockLine& line = blocks[k][static_cast<size_t>(p.AnswerLine)];
+            if (line.Info && line.Info->Answer.Kind == 'L')
+                answer = "A.";
+            else if (line.Info)
+                answer = std::string(line.Text.substr(line.Info->Answer.LabelBegin,
+                                                      line.Info->Answer.LabelEnd - line.Info->Answer.LabelBegin)) +
+                         ":";
+        }
+    }
+    if (answer.empty() && !FKey.empty())
+        answer = "answer key";
+    else if (answer.empty() && choice == "- [ ]")
+        answer = "[x]";
+    std::string style = number.empty() ? "?" : number;
+    style += " / " + (choice.empty() ? std::string("-") : choice);
+    style += " / " + (answer.empty() ? std::string("-") : answer);
+    if (!FKey.empty() && answer != "answer key")
+        style += " + answer key";
+    return style;
+}
+
+TRecognisedDump TRecognizer::Run() {
+    TRecognisedDump dump;
+    RemovePageDebris();
+    TakeAnswerKey();
+    const size_t n = FLines.size();
+
+    // Score on the whole dump, or on slices spread over all of it when it is long.
+    constexpr size_t SampleLines = 20000, Slices = 40;
+    if (n <= SampleLines) {
+        FSample.emplace_back(0, n);
+    } else {
+        for (size_t k = 0; k < Slices; ++k) {
+            const size_t from = n * k / Slices;
+            FSample.emplace_back(from, std::min(n, from + SampleLines / Slices));
+        }
+    }
+    std::optional<TCandidate> chosen;
+    double best = 0;
+    for (const TCandidate& candidate : Candidates()) {
+        const double score = Score(candidate);
+        if (score > best) {
+            best = score;
+            chosen = candidate;
+        }
+    }
+    if (!chosen)
+        return dump;
+    std::vector<TStart> starts = Starts(*chosen, 0, n);
+    if (starts.empty())
+        return dump;
+
+    std::vector<std::vector<TBlockLine>> blocks;
+    blocks.reserve(starts.size());
+    for (size_t k = 0; k < starts.size(); ++k)
+        blocks.push_back(Block(starts, k, n));
+    // Learn the dump's habits from the questions that have choices, then read every question.
+    size_t letterLabels = 0, withChoices = 0;
+    for (const auto& block : blocks) {
+        const TBlockParse p = ParseBlock(block, FHabits);
+        if (p.Choices.size() < 2)
+            continue;
+        ++withChoices;
+        if (p.AnswerLine >= 0 && block[static_cast<size_t>(p.AnswerLine)].Info &&
+            block[static_cast<size_t>(p.AnswerLine)].Info->Answer.Kind == 'L')
+            ++letterLabels;
+    }
+    FHabits.LetterLabelAnswers = letterLabels >= 2 && letterLabels * 3 >= withChoices;
+    std::vector<TBlockParse> parses;
+    parses.reserve(blocks.size());
+    for (const auto& block : blocks)
+        parses.push_back(ParseBlock(block, FHabits));
+
+    const TStart& first = starts.front();
+    for (size_t i = 0; i < first.Line; ++i)
+        dump.Description.push_back(FLines[i]);
+    if (first.Begin > 0)
+        dump.Description.push_back(FLines[first.Line].substr(0, first.Begin));
+
+    // Key entries go to the questions of their number, or in order where none is numbered.
+    bool numbered = true;
+    for (const TStart& s : starts)
+        numbered = numbered && s.Number >= 0;
+    std::unordered_map<int, size_t> byNumber;
+    for (size_t k = 0; k < FKey.size(); ++k)
+        byNumber.emplace(FKey[k].Number, k);
+
+    dump.Questions.reserve(blocks.size());
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        TRecognisedQuestion q = Build(blocks[k], parses[k]);
+        if (!FKey.empty()) {
+            const int number = numbered ? starts[k].Number : static_cast<int>(k + 1);
+            const auto entry = byNumber.find(number);
+            if (entry != byNumber.end() && (q.Answer.empty() || !parses[k].Answer.Letters)) {
+                const TKeyEntry& key = FKey[entry->second];
+                q.Answer = key.Letters;
+                q.Explanation.insert(q.Explanation.begin(), key.Prose.begin(), key.Prose.end());
+                q.Block.push_back("Answer: " + key.Letters);
+            }
+        }
+        dump.Questions.push_back(std::move(q));
+    }
+    dump.Recognised = true;
+    if (chosen->Kind == TCandidateKind::User) {
+        const std::string& format = FSettings.QuestionNumberFormats[static_cast<size_t>(chosen->Param)];
+        dump.QuestionPattern = TExamRoutines::HasNumberMask(format) ? TExamRoutines::MaskToRegExpr(format) : format;
+    } else {
+        dump.QuestionPattern = chosen->Pattern;
+    }
+    dump.Style = DescribeStyle(*chosen, starts, parses, blocks);
+    return dump;
+}
+
+} // namespace
+
+TRecognisedDump TStyleRecognizer::Recognise(const TStrings& lines, const TFormatterSettings& settings,
+                                            TRegExpr& regExpr) {
+    return TRecognizer(lines, settings, regExpr).Run();
+}
