@@ -225,6 +225,9 @@ bool TExam::ScanRecognised(TStrings& lines) {
             TExamRoutines::Utf8ToAnsiLines(answer);
             q.Answer = answer.front();
         }
+        TStrings style{dump.Style};
+        TExamRoutines::Utf8ToAnsiLines(style);
+        dump.Style = style.front();
     }
     FQuestionNumberPattern = dump.QuestionPattern;
     FRecognisedStyle = dump.Style;

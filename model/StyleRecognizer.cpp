@@ -625,7 +625,8 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
                     q = SkipSpaces(s, w);
                     break;
                 }
-            if (q == last || !letterAt(q))
+            // The letters of one answer share their case: "B, a switch ..." is B and prose.
+            if (q == last || !letterAt(q) || IsUpper(s[q]) != IsUpper(s[first]))
                 break;
             last = q + 1;
         }
@@ -742,7 +743,10 @@ std::vector<TSeries> FindSeries(const std::vector<TBlockLine>& lines, size_t fro
                 const size_t mark = m.Open ? q - 1 : q;
                 if (m.Open && s[q - 1] != m.Open)
                     continue;
-                if (mark == 0 || !IsSpace(s[mark - 1]) || IsBlankView(s.substr(from_, mark - from_)))
+                // Copies out of PDFs glue the next choice to the end of the last one
+                // ("capabilitiesC. X11 ..."): an upper-case letter after a lower-case one.
+                const bool glued = mark > 0 && !m.Lower && !m.Open && s[mark - 1] >= 'a' && s[mark - 1] <= 'z';
+                if (mark == 0 || !(IsSpace(s[mark - 1]) || glued) || IsBlankView(s.substr(from_, mark - from_)))
                     continue;
                 found = mark;
                 break;
@@ -811,7 +815,7 @@ bool IsAnswerLine(const TLineInfo* info, const std::vector<TBlockLine>& lines, s
         // "A. B." is the answer where the choices wear another marker, or where the dump
         // writes its answers so; after choices of the same marker only letters alone count.
         if (!v.Letters)
-            return false;
+            return habits.LetterLabelAnswers && series && series->Key() != info->Choice.Key();
         if (series)
             return series->Key() != info->Choice.Key() || v.Prose.empty() || habits.LetterLabelAnswers;
         return habits.LetterLabelAnswers;
@@ -979,7 +983,31 @@ private:
     };
     std::vector<TKeyEntry> FKey;
     std::vector<std::pair<size_t, size_t>> FSample; // line ranges the candidates are scored on
+    std::vector<char> FCleaned; // lines the question's own cleaning takes away
+    void MarkCleanedLines(size_t from);
 };
+
+// What a question's cleaning removes from its block before the split: page numbers and the
+// user's running titles, as the settings ask.
+void TRecognizer::MarkCleanedLines(size_t from) {
+    FCleaned.assign(FLines.size(), 0);
+    std::string pattern = FSettings.UseRegexToRemovePageNumbers ? FSettings.PageNumberRegexMask
+                                                                 : TExamRoutines::DefaultPageNumberPattern;
+    if (FSettings.RemovePageNumbers) {
+        try {
+            TExamRoutines::IsMatch(FRegExpr, pattern, std::string());
+        } catch (const ERegExpr&) {
+            pattern = TExamRoutines::DefaultPageNumberPattern;
+        }
+    }
+    for (size_t i = from; i < FLines.size(); ++i) {
+        if (FInfo[i].Blank)
+            continue;
+        if ((FSettings.RemovePageNumbers && TExamRoutines::IsMatch(FRegExpr, pattern, FLines[i])) ||
+            (FSettings.RemoveRunningTitles && IsRunningTitle(FLines[i], FSettings.RunningTitles)))
+            FCleaned[i] = 1;
+    }
+}
 
 // Lines that repeat at page breaks: running titles, footers with page numbers, watermarks.
 void TRecognizer::RemovePageDebris() {
@@ -1062,6 +1090,8 @@ void TRecognizer::RemovePageDebris() {
         const string_view t = TrimView(line);
         if (t.size() < 8 || t.back() == '?' || t.back() == ':')
             continue;
+        // The key leaves out the page number and its words, so that "Exam Guide 3 of 20" and
+        // "Exam Guide" count as one title.
         std::string key;
         key.reserve(t.size());
         int groups = 0, words = 1;
@@ -1070,7 +1100,6 @@ void TRecognizer::RemovePageDebris() {
             if (IsDigit(t[k])) {
                 if (k == 0 || !IsDigit(t[k - 1])) {
                     ++groups;
-                    key += '#';
                     edge = edge || k == 0;
                 }
                 if (k + 1 == t.size())
@@ -1085,6 +1114,13 @@ void TRecognizer::RemovePageDebris() {
         }
         if (!letters || words < 2 || groups > 2 || (groups > 0 && !edge))
             continue;
+        for (string_view pageWord : {" of ", " / ", "Page ", "page ", " - "}) {
+            for (size_t at = key.find(pageWord); at != std::string::npos; at = key.find(pageWord))
+                key.replace(at, pageWord.size(), " ");
+        }
+        key = std::string(TrimView(key));
+        while (!key.empty() && (key.back() == '-' || key.back() == '/' || key.back() == ' '))
+            key.pop_back();
         if (!lower && words <= 3)
             continue; // "DRAG DROP", "SIMULATION": the question's type, not a title
         seen[key].push_back(i);
@@ -1101,9 +1137,14 @@ void TRecognizer::RemovePageDebris() {
                 return k;
         return n;
     };
-    for (const auto& [key, where] : seen) {
+    // A title above the first question is the dump's own: it stays in the description.
+    size_t firstStart = 0;
+    while (firstStart < n && !(info[firstStart].Word.Found || info[firstStart].Listed.Found))
+        ++firstStart;
+    for (auto& [key, where] : seen) {
         if (where.size() < 3 || where.back() - where.front() < 10)
             continue;
+        std::erase_if(where, [&](size_t i) { return i < firstStart; });
         size_t structural = 0;
         for (size_t i : where) {
             const size_t next = nextFilled(i), previous = previousFilled(i);
@@ -1234,8 +1275,11 @@ std::vector<TStart> TRecognizer::UserStarts(const std::string& format, size_t fr
         const size_t end = begin + static_cast<size_t>(FRegExpr.MatchLen(0));
         if (end == begin)
             continue;
+        // The separator after the number is no part of the question: "Question 1 : Quel ...".
         size_t rest = end;
-        while (rest < line.size() && (line[rest] == '*' || line[rest] == '_'))
+        while (rest < line.size() && (line[rest] == '*' || line[rest] == '_' || line[rest] == ':' ||
+                                      line[rest] == '.' || line[rest] == ')' || line[rest] == ']' ||
+                                      line[rest] == '-' || IsSpace(line[rest])))
             ++rest;
         starts.push_back({i, OnlyMarkup(string_view(line).substr(0, begin)) ? 0 : begin, rest,
                           FirstNumber(string_view(line).substr(begin, end - begin))});
@@ -1327,7 +1371,8 @@ std::vector<TBlockLine> TRecognizer::Block(const std::vector<TStart>& starts, si
     const string_view first = FLines[s.Line];
     block.push_back({first.substr(std::min(s.Rest, first.size())), nullptr});
     for (size_t i = s.Line + 1; i < end; ++i)
-        block.push_back({FLines[i], &FInfo[i]});
+        if (FCleaned.empty() || !FCleaned[i])
+            block.push_back({FLines[i], &FInfo[i]});
     if (k + 1 < starts.size() && starts[k + 1].Begin > 0)
         block.push_back({string_view(FLines[end]).substr(0, starts[k + 1].Begin), nullptr});
     return block;
@@ -1377,16 +1422,17 @@ TRecognisedQuestion TRecognizer::Build(const std::vector<TBlockLine>& block, con
                     lines.emplace_back(block[j].Text);
         q.Choices.push_back(std::move(lines));
     }
-    q.Answer = parse.Answer.Letters ? parse.Answer.Text : parse.Answer.Text;
+    q.Answer = parse.Answer.Text;
     if (!parse.Answer.Prose.empty())
         q.Explanation.push_back(parse.Answer.Prose);
     const size_t answerLine = parse.AnswerLine >= 0 ? static_cast<size_t>(parse.AnswerLine) : block.size();
     for (size_t j = parse.ChoicesEnd; j < std::min(answerLine, block.size()); ++j)
         if (keep(block[j]))
             q.Explanation.emplace_back(block[j].Text);
-    for (size_t j = std::max(parse.AfterAnswer, parse.ChoicesEnd); j < block.size(); ++j)
-        if (j != answerLine && keep(block[j]))
-            q.Explanation.emplace_back(block[j].Text);
+    if (parse.AnswerLine >= 0)
+        for (size_t j = std::max(parse.AfterAnswer, parse.ChoicesEnd); j < block.size(); ++j)
+            if (keep(block[j]))
+                q.Explanation.emplace_back(block[j].Text);
     return q;
 }
 
@@ -1396,7 +1442,10 @@ std::string TRecognizer::DescribeStyle(const TCandidate& candidate, const std::v
     std::string number;
     if (!starts.empty()) {
         const string_view line = FLines[starts.front().Line];
-        std::string shown(TrimView(line.substr(starts.front().Begin, starts.front().Rest - starts.front().Begin)));
+        const size_t from = candidate.Kind == TCandidateKind::Heading ? starts.front().Begin
+                                                                       : SkipMarkup(line, starts.front().Begin);
+        std::string shown(
+            TrimView(line.substr(std::min(from, line.size()), starts.front().Rest - std::min(from, starts.front().Rest))));
         std::string out;
         for (size_t k = 0; k < shown.size(); ++k) {
             if (IsDigit(shown[k])) {
@@ -1483,6 +1532,7 @@ TRecognisedDump TRecognizer::Run() {
     if (starts.empty())
         return dump;
 
+    MarkCleanedLines(starts.front().Line + 1);
     std::vector<std::vector<TBlockLine>> blocks;
     blocks.reserve(starts.size());
     for (size_t k = 0; k < starts.size(); ++k)

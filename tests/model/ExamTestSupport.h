@@ -15,6 +15,8 @@ inline TFormatterSettings TestSettings() {
     settings.QuestionNumberFormats = DefaultQuestionNumberFormats();
     settings.PageNumberRegexMask = DefaultPageNumberRegexMask;
     settings.SmartLineBreakRemove = false;
+    // The classic scan; the style recognition is tested on its own.
+    settings.AutoDetectStyle = false;
     return settings;
 }
 

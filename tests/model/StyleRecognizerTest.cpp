@@ -1,0 +1,150 @@
+// The style recognition on small dumps of our own, one per style that real question files use:
+// each is imported with a fresh install's settings and its text export compared byte for byte
+// with the expected file beside it. ORVANE_REFRESH_GOLDEN=1 rewrites the expected files after
+// an intended change (read the diff before committing it).
+#include "model/Exam.h"
+#include "settings/FormatterSettings.h"
+#include "platform/RtfWriter.h"
+#include "tests/model/ExamTestSupport.h"
+#include "tests/platform/TempFolder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Styles = fs::path(ORVANE_FIXTURES) / "styles";
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TFormatterSettings FreshInstall() {
+    TFormatterSettings settings;
+    settings.QuestionNumberFormats = DefaultQuestionNumberFormats();
+    settings.PageNumberRegexMask = DefaultPageNumberRegexMask;
+    return settings;
+}
+
+struct TImport {
+    std::string Text; // the text export
+    std::string Style;
+    int Questions = 0;
+    int Incomplete = 0;
+};
+
+TImport Import(const fs::path& source, const TFormatterSettings& settings, const fs::path& target) {
+    TExam exam;
+    exam.Settings = &settings;
+    exam.LoadFromFile(source);
+    EXPECT_TRUE(exam.SaveToTxt(target)) << exam.LastError();
+    TImport result{ReadFile(target), exam.RecognisedStyle(), exam.QuestionCount(), 0};
+    for (int k = 0; k < exam.QuestionCount(); ++k)
+        result.Incomplete += !exam.Question(k).IsComplete();
+    return result;
+}
+
+class StyleRecognizerTest : public ::testing::Test {
+protected:
+    TTempFolder Folder;
+};
+
+TEST_F(StyleRecognizerTest, EachStyleGivesTheExpectedExport) {
+    struct {
+        const char* Name;
+        const char* Style;
+        int Questions;
+        int Incomplete;
+    } cases[] = {
+        // "Question 1 :", "a)" choices, "Réponse : b" and "Bonne réponse : a, b" (UTF-8 source).
+        {"french-parentheses", "Question n : / a) / R\xE9ponse:", 3, 0},
+        // "1)" numbers, "(A)" choices, the answers in a key at the end.
+        {"answer-key", "n) / (A) / answer key", 3, 0},
+        // "###### 1." headings, "- A:" choices, <details> and "#### Answer: A"; the code line
+        // "s.toUpperCase();" stays in the question.
+        {"markdown-headings-code", "###### n. / - A: / Answer:", 2, 0},
+        // A running title with page numbers (also in the middle of a sentence), a watermark,
+        // choices on one line, five answer letters, prose after the letter.
+        {"pdf-copy-page-debris", "QUESTION NO: n / A. / Answer:", 5, 0},
+        // "A. Smith" in the question text, statements "I." and "II.", "answer:" inside a
+        // question, "Ans:" and "ANSWER - B".
+        {"prose-not-choices", "Qn. / A. / Ans:", 3, 0},
+        // "1." on every item, task lists with ticked boxes; one question without a tick and one
+        // with a single choice.
+        {"task-lists", "n. / - [ ] / [x]", 4, 2},
+        // "- A." choices and the answer written "A. B." after them, with prose, or alone.
+        {"bulleted-letter-answers", "n. / - A. / A.", 4, 1},
+        // "## ... question 7 discussion" headings, "**A:**" choices, "**Answer: ACD**".
+        {"discussion-headings", "## Exam Cloud topic n question n discussion / A: / Answer:", 2, 0},
+        // "Question #1", "A)" choices, a key of "**1. Answer: B** - reason" lines.
+        {"key-with-reasons", "Question #n / A) / answer key", 3, 0},
+        // "#### Q1." headings, a "1 :" line inside the question, "Correct Answer:".
+        {"numbers-colon-q-headings", "Qn. / A. / Correct Answer:", 2, 0},
+    };
+    const bool refresh = std::getenv("ORVANE_REFRESH_GOLDEN") != nullptr;
+    const TFormatterSettings settings = FreshInstall();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path source = Styles / (std::string(c.Name) + ".txt");
+        const fs::path expected = Styles / (std::string(c.Name) + ".expected.txt");
+        const TImport result = Import(source, settings, Folder / "out.txt");
+        if (refresh)
+            std::ofstream(expected, std::ios::binary) << result.Text;
+        EXPECT_EQ(result.Text, ReadFile(expected));
+        EXPECT_EQ(result.Style, c.Style);
+        EXPECT_EQ(result.Questions, c.Questions);
+        EXPECT_EQ(result.Incomplete, c.Incomplete);
+    }
+}
+
+// A dump written the classic way reads the same with the recognition on and off, byte for
+// byte in both exports.
+TEST_F(StyleRecognizerTest, AClassicDumpReadsTheSameWithAndWithoutRecognition) {
+    TFormatterSettings on = FreshInstall(), off = FreshInstall();
+    off.AutoDetectStyle = false;
+    for (bool smart : {true, false}) {
+        SCOPED_TRACE(smart ? "smart line breaks" : "no smart line breaks");
+        on.SmartLineBreakRemove = off.SmartLineBreakRemove = smart;
+        const TImport classic = Import(Styles / "classic.txt", off, Folder / "off.txt");
+        const TImport recognised = Import(Styles / "classic.txt", on, Folder / "on.txt");
+        EXPECT_EQ(recognised.Text, classic.Text);
+        EXPECT_EQ(classic.Style, "");
+        EXPECT_EQ(recognised.Style, "Question n / A. / Answer:");
+        EXPECT_EQ(recognised.Questions, 4);
+
+        TExam a, b;
+        a.Settings = &on;
+        b.Settings = &off;
+        a.LoadFromFile(Styles / "classic.txt");
+        b.LoadFromFile(Styles / "classic.txt");
+        ASSERT_TRUE(a.SaveToRtf(TRVStyle(), Folder / "on.rtf")) << a.LastError();
+        ASSERT_TRUE(b.SaveToRtf(TRVStyle(), Folder / "off.rtf")) << b.LastError();
+        EXPECT_EQ(ReadFile(Folder / "on.rtf"), ReadFile(Folder / "off.rtf"));
+        for (int k = 0; k < a.QuestionCount(); ++k)
+            EXPECT_EQ(a.Question(k).SourceText(), b.Question(k).SourceText());
+    }
+}
+
+// The user's own choice of format holds: with AutoSelectQNFormat off, only the selected format
+// starts questions, and the recognition still reads the choices and answers.
+TEST_F(StyleRecognizerTest, ASelectedFormatIsTheOnlyQuestionStart) {
+    TFormatterSettings settings = FreshInstall();
+    settings.QuestionNumberFormats = {"Item &x"};
+    settings.AutoSelectQNFormat = false;
+    std::ofstream(Folder / "items.txt", std::ios::binary)
+        << "Item 1 First?\r\n1. not a question\r\na) one\r\nb) two\r\nAns: b\r\n";
+    const TImport result = Import(Folder / "items.txt", settings, Folder / "out.txt");
+    EXPECT_EQ(result.Questions, 1);
+    EXPECT_EQ(result.Incomplete, 0);
+    EXPECT_EQ(result.Text, "\r\nQ1\rFirst?\r\n1. not a question\r\n\r\nA. one\r\nB. two\r\n\r\nAnswer: b\r\n\r\n\r\n\r\n");
+}
+
+} // namespace
