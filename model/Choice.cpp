@@ -36,7 +36,10 @@ bool TChoice::IsChoice() const {
 void TChoice::LoadText(TStrings& source) {
     // Single-line mode: "^" anchors only at the start of the first line, so only the leading
     // marker goes. Normalize trims what is left.
-    if (FMarked)
-        TExamRoutines::DeleteMatches(source, ChoicePattern(Settings()), RegExpr());
+    if (!FMarked) {
+        FLines = std::move(source);
+        return;
+    }
+    TExamRoutines::DeleteMatches(source, ChoicePattern(Settings()), RegExpr());
     FLines = source;
 }

@@ -209,26 +209,13 @@ void TExam::Scan(TStrings& lines) {
 
 bool TExam::ScanRecognised(TStrings& lines) {
     const TFormatterSettings& settings = *Settings;
-    // Decided on the text as it came, as the classic scan does.
-    const bool utf8 = TExamRoutines::IsUtf8(lines);
+    // Decided on the text as it came, as the classic scan does; the recognition reads labels
+    // with accents in either encoding, so it may as well see the converted text.
+    if (TExamRoutines::IsUtf8(lines))
+        TExamRoutines::Utf8ToAnsiLines(lines);
     TRecognisedDump dump = TStyleRecognizer::Recognise(lines, settings, *FRegExpr);
     if (!dump.Recognised)
         return false;
-    if (utf8) {
-        TExamRoutines::Utf8ToAnsiLines(dump.Description);
-        for (TRecognisedQuestion& q : dump.Questions) {
-            for (TStrings* part : {&q.Block, &q.Text, &q.Explanation})
-                TExamRoutines::Utf8ToAnsiLines(*part);
-            for (TStrings& choice : q.Choices)
-                TExamRoutines::Utf8ToAnsiLines(choice);
-            TStrings answer{q.Answer};
-            TExamRoutines::Utf8ToAnsiLines(answer);
-            q.Answer = answer.front();
-        }
-        TStrings style{dump.Style};
-        TExamRoutines::Utf8ToAnsiLines(style);
-        dump.Style = style.front();
-    }
     FQuestionNumberPattern = dump.QuestionPattern;
     FRecognisedStyle = dump.Style;
     lines.clear();
@@ -250,6 +237,7 @@ bool TExam::ScanRecognised(TStrings& lines) {
             FQuestions.push_back(TQuestion::CreateRecognised(q, settings, *FRegExpr, FMaxLineLength));
             FQuestions.back()->SetNumber(QuestionCount());
         }
+        q = TRecognisedQuestion(); // its text lives on in the question now
         ReportProgress(static_cast<std::int32_t>(k), maximum);
     }
     return true;

@@ -91,7 +91,7 @@ private:
     const TFormatterSettings& RequireSettings() const;
     std::string ChoosePattern(const TStrings& lines) const;
     // The scan with style recognition; false when it found no question start, and the
-    // classic scan goes on with lines untouched.
+    // classic scan goes on with lines as they were, only converted when they were UTF-8.
     bool ScanRecognised(TStrings& lines);
     void ReportProgress(std::int32_t position, std::int32_t maximum);
     void ReportStatus(const std::string& text);

@@ -79,7 +79,7 @@ void TQuestion::CleanSource(TStrings& source) {
 void TQuestion::LoadText(TStrings& source) {
     if (FRecognised) {
         TRecognisedQuestion& parts = *FRecognised;
-        FLines = parts.Text;
+        FLines = std::move(parts.Text);
         for (TStrings& choice : parts.Choices) {
             FChoices.push_back(TChoice::CreateUnmarked(choice, Settings(), RegExpr(), MaxLineLength()));
             FChoices.back()->SetIndex(ChoiceCount() - 1);

@@ -51,11 +51,13 @@ char FoldAt(string_view s, size_t& pos) {
         pos += 2;
     } else {
         ++pos;
-        if (c >= 0xC4 && c < 0xF8) // another UTF-8 sequence: skip its continuation bytes
+        // Another UTF-8 sequence: skip its continuation bytes. Without them the byte is a
+        // Windows-1252 letter ("\xE9" for é).
+        if (c >= 0xC4 && c < 0xF8 && pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) {
             while (pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80)
                 ++pos;
-        if (c >= 0xC4)
             return 0;
+        }
     }
     static const char* const Latin1 = "aaaaaaaceeeeiiiidnooooo*ouuuuyts"; // U+00C0..U+00DF
     if (code >= 0xC0 && code <= 0xDF)
@@ -223,6 +225,19 @@ struct TLineInfo {
     bool Explanatory = false;  // "Explanation:", "Reference:", "Section:" and the like
 };
 
+// Whether the folded character at p can begin one of words: most lines begin with none, and
+// are let go before any word is compared.
+template <std::size_t N> bool MayStartWord(string_view s, size_t p, const string_view (&words)[N]) {
+    if (p >= s.size())
+        return false;
+    size_t q = p;
+    const char c = FoldAt(s, q);
+    for (string_view w : words)
+        if (w.front() == c)
+            return true;
+    return false;
+}
+
 constexpr string_view QuestionWords[] = {"question", "questao", "pregunta", "frage", "domanda",
                                          "vraag",    "pytanie", "soru",     "kysymys", "otazka"};
 
@@ -231,6 +246,8 @@ TStartMark ParseWordStart(string_view s) {
     size_t p = SkipMarkup(s, 0);
     size_t end = npos;
     bool q = false;
+    if (p >= s.size() || (s[p] != 'Q' && s[p] != 'q' && !MayStartWord(s, p, QuestionWords)))
+        return m;
     for (string_view w : QuestionWords)
         if (WordAt(s, p, w, end))
             break;
@@ -454,6 +471,8 @@ TAnswerMark ParseAnswerLabel(string_view s) {
     size_t p = SkipMarkup(s, 0);
     const size_t begin = p;
     size_t end = 0;
+    if (!MayStartWord(s, p, AnswerQualifiers) && !MayStartWord(s, p, AnswerLabels))
+        return m;
     for (string_view q : AnswerQualifiers)
         if (WordAt(s, p, q, end) && end < s.size() && IsSpace(s[end])) {
             p = SkipSpaces(s, end);
@@ -514,6 +533,8 @@ bool IsExplanatory(string_view s) {
                                      "spiegazione", "reference",    "references",  "section",     "note",
                                      "notes",       "source",       "discussion",  "rationale",   "justification"};
     size_t end = 0;
+    if (!MayStartWord(s, p, words))
+        return false;
     for (string_view w : words)
         if (WordAt(s, p, w, end)) {
             end = SkipMarkup(s, end);
@@ -951,7 +972,7 @@ bool OnlyMarkup(string_view s) {
 
 class TRecognizer {
 public:
-    TRecognizer(const TStrings& lines, const TFormatterSettings& settings, TRegExpr& regExpr)
+    TRecognizer(TStrings& lines, const TFormatterSettings& settings, TRegExpr& regExpr)
         : FSource(lines), FSettings(settings), FRegExpr(regExpr) {}
 
     TRecognisedDump Run();
@@ -965,15 +986,16 @@ private:
     void KeepNumberChain(std::vector<TStart>& starts, size_t to);
     std::vector<TBlockLine> Block(const std::vector<TStart>& starts, size_t k, size_t to) const;
     double Score(const TCandidate& candidate);
-    TRecognisedQuestion Build(const std::vector<TBlockLine>& block, const TBlockParse& parse) const;
+    // Takes the block's whole lines over from the source: nothing may look at them afterwards.
+    TRecognisedQuestion Build(const std::vector<TBlockLine>& block, const TBlockParse& parse);
     std::string DescribeStyle(const TCandidate& candidate, const std::vector<TStart>& starts,
                               const std::vector<TBlockParse>& parses,
                               const std::vector<std::vector<TBlockLine>>& blocks) const;
 
-    const TStrings& FSource;
+    TStrings& FSource; // its lines move into the questions' blocks at the end
     const TFormatterSettings& FSettings;
     TRegExpr& FRegExpr;
-    TStrings FLines; // the source without page debris and answer key
+    std::vector<std::string*> FLines; // the source without page debris and answer key
     std::vector<TLineInfo> FInfo;
     TDumpHabits FHabits;
     struct TKeyEntry {
@@ -1000,11 +1022,13 @@ void TRecognizer::MarkCleanedLines(size_t from) {
             pattern = TExamRoutines::DefaultPageNumberPattern;
         }
     }
+    if (FSettings.RemovePageNumbers)
+        FRegExpr.SetExpression(pattern);
     for (size_t i = from; i < FLines.size(); ++i) {
         if (FInfo[i].Blank)
             continue;
-        if ((FSettings.RemovePageNumbers && TExamRoutines::IsMatch(FRegExpr, pattern, FLines[i])) ||
-            (FSettings.RemoveRunningTitles && IsRunningTitle(FLines[i], FSettings.RunningTitles)))
+        if ((FSettings.RemovePageNumbers && FRegExpr.Exec(*FLines[i])) ||
+            (FSettings.RemoveRunningTitles && IsRunningTitle((*FLines[i]), FSettings.RunningTitles)))
             FCleaned[i] = 1;
     }
 }
@@ -1019,6 +1043,8 @@ void TRecognizer::RemovePageDebris() {
 
     // Footers: "Page 4", "Page 4 of 20", "3 of 20", "3 / 20", "- 3 -".
     auto isFooter = [](string_view t) {
+        if (!(IsDigit(t[0]) || t[0] == '-' || t[0] == 'p' || t[0] == 'P' || t[0] == 's' || t[0] == 'S'))
+            return false;
         size_t p = 0, end = 0;
         for (string_view w : {"page", "pages", "pg", "seite", "pagina", "strona", "sayfa", "p."})
             if (WordAt(t, 0, w, end) || (w == "p." && t.starts_with("p."))) {
@@ -1079,7 +1105,10 @@ void TRecognizer::RemovePageDebris() {
     // Running titles: the same line (numbers aside) at least three times, far apart, that is
     // neither structure (a question start, a choice, a label, a heading) nor a prompt.
     auto isStart = [&](size_t i) { return info[i].Word.Found || info[i].Listed.Found || info[i].HeadingLevel; };
-    std::unordered_map<std::string, std::vector<size_t>> seen;
+    // Lines by the hash of their key; equal hashes are taken as equal lines (a running title
+    // is removed only when at least three agree).
+    std::vector<std::pair<std::uint64_t, size_t>> seen;
+    std::string key;
     for (size_t i = 0; i < n; ++i) {
         const TLineInfo& li = info[i];
         if (li.Blank || drop[i] || li.Choice.Kind || li.Answer.Kind || isStart(i) || li.Explanatory)
@@ -1088,29 +1117,30 @@ void TRecognizer::RemovePageDebris() {
         if (Indent(line) > 3)
             continue;
         const string_view t = TrimView(line);
-        if (t.size() < 8 || t.back() == '?' || t.back() == ':')
+        if (t.size() < 8 || t.size() > 120 || t.back() == '?' || t.back() == ':')
             continue;
         // The key leaves out the page number and its words, so that "Exam Guide 3 of 20" and
         // "Exam Guide" count as one title.
-        std::string key;
-        key.reserve(t.size());
+        key.clear();
         int groups = 0, words = 1;
         bool letters = false, lower = false, edge = false;
-        for (size_t k = 0; k < t.size(); ++k) {
+        for (size_t k = 0; k < t.size();) {
             if (IsDigit(t[k])) {
-                if (k == 0 || !IsDigit(t[k - 1])) {
-                    ++groups;
-                    edge = edge || k == 0;
-                }
-                if (k + 1 == t.size())
-                    edge = true;
+                ++groups;
+                edge = edge || k == 0;
+                while (k < t.size() && IsDigit(t[k]))
+                    ++k;
+                edge = edge || k == t.size();
                 continue;
             }
-            letters = letters || IsAsciiLetter(t[k]);
-            lower = lower || (t[k] >= 'a' && t[k] <= 'z');
-            if (t[k] == ' ' && k > 0 && t[k - 1] != ' ')
-                ++words;
-            key += t[k];
+            const size_t run = k;
+            for (; k < t.size() && !IsDigit(t[k]); ++k) {
+                letters = letters || IsAsciiLetter(t[k]);
+                lower = lower || (t[k] >= 'a' && t[k] <= 'z');
+                if (t[k] == ' ' && k > 0 && t[k - 1] != ' ')
+                    ++words;
+            }
+            key.append(t.substr(run, k - run));
         }
         if (!letters || words < 2 || groups > 2 || (groups > 0 && !edge))
             continue;
@@ -1118,13 +1148,14 @@ void TRecognizer::RemovePageDebris() {
             for (size_t at = key.find(pageWord); at != std::string::npos; at = key.find(pageWord))
                 key.replace(at, pageWord.size(), " ");
         }
-        key = std::string(TrimView(key));
         while (!key.empty() && (key.back() == '-' || key.back() == '/' || key.back() == ' '))
             key.pop_back();
+        const string_view trimmed = TrimView(key);
         if (!lower && words <= 3)
             continue; // "DRAG DROP", "SIMULATION": the question's type, not a title
-        seen[key].push_back(i);
+        seen.emplace_back(std::hash<string_view>{}(trimmed), i);
     }
+    std::sort(seen.begin(), seen.end());
     auto nextFilled = [&](size_t i) {
         for (size_t k = i + 1; k < n; ++k)
             if (!info[k].Blank)
@@ -1141,10 +1172,16 @@ void TRecognizer::RemovePageDebris() {
     size_t firstStart = 0;
     while (firstStart < n && !(info[firstStart].Word.Found || info[firstStart].Listed.Found))
         ++firstStart;
-    for (auto& [key, where] : seen) {
-        if (where.size() < 3 || where.back() - where.front() < 10)
+    std::vector<size_t> where;
+    for (size_t a = 0, b = 0; a < seen.size(); a = b) {
+        while (b < seen.size() && seen[b].first == seen[a].first)
+            ++b;
+        if (b - a < 3 || seen[b - 1].second - seen[a].second < 10)
             continue;
-        std::erase_if(where, [&](size_t i) { return i < firstStart; });
+        where.clear();
+        for (size_t k = a; k < b; ++k)
+            if (seen[k].second >= firstStart)
+                where.push_back(seen[k].second);
         size_t structural = 0;
         for (size_t i : where) {
             const size_t next = nextFilled(i), previous = previousFilled(i);
@@ -1158,12 +1195,16 @@ void TRecognizer::RemovePageDebris() {
             drop[i] = 1;
     }
     FLines.reserve(n);
-    FInfo.reserve(n);
+    FInfo = std::move(info);
+    size_t kept = 0;
     for (size_t i = 0; i < n; ++i)
         if (!drop[i]) {
-            FLines.push_back(FSource[i]);
-            FInfo.push_back(info[i]);
+            FLines.push_back(&FSource[i]);
+            if (kept != i)
+                FInfo[kept] = FInfo[i];
+            ++kept;
         }
+    FInfo.resize(kept);
 }
 
 // An answer key at the end of the dump: "1. A", "2) B, D", "3 - C", "**4. Answer: A** - because".
@@ -1197,7 +1238,7 @@ void TRecognizer::TakeAnswerKey() {
         if (FInfo[i].Blank)
             continue;
         TEntry e{i, 0, {}};
-        if (parseEntry(FLines[i], e)) {
+        if (parseEntry((*FLines[i]), e)) {
             if (!entries.empty() && e.Number >= entries.back().Number)
                 break;
             entries.push_back(e);
@@ -1215,7 +1256,7 @@ void TRecognizer::TakeAnswerKey() {
     for (size_t k = first; k-- > 0;) {
         if (FInfo[k].Blank)
             continue;
-        const string_view t = TrimView(FLines[k]);
+        const string_view t = TrimView((*FLines[k]));
         const size_t p = SkipMarkup(t, 0);
         size_t end = 0;
         for (string_view w : {"answer key", "answers", "answer", "key", "solutions", "reponses", "respuestas",
@@ -1232,7 +1273,7 @@ void TRecognizer::TakeAnswerKey() {
             key.Prose.push_back(entries[k].Value.Prose);
         const size_t end = k + 1 < entries.size() ? entries[k + 1].Line : n;
         for (size_t j = entries[k].Line + 1; j < end; ++j)
-            key.Prose.push_back(FLines[j]);
+            key.Prose.push_back((*FLines[j]));
         FKey.push_back(std::move(key));
     }
     FLines.resize(first);
@@ -1266,7 +1307,7 @@ std::vector<TStart> TRecognizer::UserStarts(const std::string& format, size_t fr
     std::vector<TStart> starts;
     FRegExpr.SetExpression(pattern);
     for (size_t i = from; i < to; ++i) {
-        const std::string& line = FLines[i];
+        const std::string& line = (*FLines[i]);
         if (FInfo[i].Blank || !FRegExpr.Exec(line))
             continue;
         // Only the first match of a line starts a question here; the classic scan's marking
@@ -1300,8 +1341,8 @@ void TRecognizer::KeepNumberChain(std::vector<TStart>& starts, size_t to) {
         // Markdown numbers every item "1.": the numbers say nothing; keep the outermost ones.
         size_t least = SIZE_MAX;
         for (const TStart& s : starts)
-            least = std::min(least, Indent(FLines[s.Line]));
-        std::erase_if(starts, [&](const TStart& s) { return Indent(FLines[s.Line]) > least; });
+            least = std::min(least, Indent((*FLines[s.Line])));
+        std::erase_if(starts, [&](const TStart& s) { return Indent((*FLines[s.Line])) > least; });
         return;
     }
     std::vector<double> weight(n), best(n);
@@ -1368,13 +1409,13 @@ std::vector<TBlockLine> TRecognizer::Block(const std::vector<TStart>& starts, si
     std::vector<TBlockLine> block;
     const TStart& s = starts[k];
     const size_t end = k + 1 < starts.size() ? starts[k + 1].Line : to;
-    const string_view first = FLines[s.Line];
+    const string_view first = (*FLines[s.Line]);
     block.push_back({first.substr(std::min(s.Rest, first.size())), nullptr});
     for (size_t i = s.Line + 1; i < end; ++i)
         if (FCleaned.empty() || !FCleaned[i])
-            block.push_back({FLines[i], &FInfo[i]});
+            block.push_back({(*FLines[i]), &FInfo[i]});
     if (k + 1 < starts.size() && starts[k + 1].Begin > 0)
-        block.push_back({string_view(FLines[end]).substr(0, starts[k + 1].Begin), nullptr});
+        block.push_back({string_view((*FLines[end])).substr(0, starts[k + 1].Begin), nullptr});
     return block;
 }
 
@@ -1393,10 +1434,8 @@ double TRecognizer::Score(const TCandidate& candidate) {
     return count == 0 ? -1e9 : score;
 }
 
-TRecognisedQuestion TRecognizer::Build(const std::vector<TBlockLine>& block, const TBlockParse& parse) const {
+TRecognisedQuestion TRecognizer::Build(const std::vector<TBlockLine>& block, const TBlockParse& parse) {
     TRecognisedQuestion q;
-    for (const TBlockLine& line : block)
-        q.Block.emplace_back(line.Text);
     auto keep = [](const TBlockLine& line) { return !(line.Info && line.Info->Debris); };
     auto trimBold = [](string_view s) {
         // An opening "**" went with the number or marker: take its partner off the end.
@@ -1433,6 +1472,14 @@ TRecognisedQuestion TRecognizer::Build(const std::vector<TBlockLine>& block, con
         for (size_t j = std::max(parse.AfterAnswer, parse.ChoicesEnd); j < block.size(); ++j)
             if (keep(block[j]))
                 q.Explanation.emplace_back(block[j].Text);
+    // Last, the source view's lines: whole lines move, parts of lines are copied.
+    q.Block.reserve(block.size());
+    for (const TBlockLine& line : block) {
+        if (line.Info)
+            q.Block.push_back(std::move(*FLines[static_cast<size_t>(line.Info - FInfo.data())]));
+        else
+            q.Block.emplace_back(line.Text);
+    }
     return q;
 }
 
@@ -1441,7 +1488,7 @@ std::string TRecognizer::DescribeStyle(const TCandidate& candidate, const std::v
                                        const std::vector<std::vector<TBlockLine>>& blocks) const {
     std::string number;
     if (!starts.empty()) {
-        const string_view line = FLines[starts.front().Line];
+        const string_view line = (*FLines[starts.front().Line]);
         const size_t from = candidate.Kind == TCandidateKind::Heading ? starts.front().Begin
                                                                        : SkipMarkup(line, starts.front().Begin);
         std::string shown(
@@ -1556,9 +1603,9 @@ TRecognisedDump TRecognizer::Run() {
 
     const TStart& first = starts.front();
     for (size_t i = 0; i < first.Line; ++i)
-        dump.Description.push_back(FLines[i]);
+        dump.Description.push_back((*FLines[i]));
     if (first.Begin > 0)
-        dump.Description.push_back(FLines[first.Line].substr(0, first.Begin));
+        dump.Description.push_back((*FLines[first.Line]).substr(0, first.Begin));
 
     // Key entries go to the questions of their number, or in order where none is numbered.
     bool numbered = true;
@@ -1568,6 +1615,7 @@ TRecognisedDump TRecognizer::Run() {
     for (size_t k = 0; k < FKey.size(); ++k)
         byNumber.emplace(FKey[k].Number, k);
 
+    dump.Style = DescribeStyle(*chosen, starts, parses, blocks);
     dump.Questions.reserve(blocks.size());
     for (size_t k = 0; k < blocks.size(); ++k) {
         TRecognisedQuestion q = Build(blocks[k], parses[k]);
@@ -1590,13 +1638,12 @@ TRecognisedDump TRecognizer::Run() {
     } else {
         dump.QuestionPattern = chosen->Pattern;
     }
-    dump.Style = DescribeStyle(*chosen, starts, parses, blocks);
     return dump;
 }
 
 } // namespace
 
-TRecognisedDump TStyleRecognizer::Recognise(const TStrings& lines, const TFormatterSettings& settings,
+TRecognisedDump TStyleRecognizer::Recognise(TStrings& lines, const TFormatterSettings& settings,
                                             TRegExpr& regExpr) {
     return TRecognizer(lines, settings, regExpr).Run();
 }

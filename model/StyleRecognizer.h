@@ -39,7 +39,8 @@ struct TRecognisedDump {
 
 class TStyleRecognizer {
 public:
-    // lines: the source after the replacement list. regExpr serves the user's formats.
-    static TRecognisedDump Recognise(const TStrings& lines, const TFormatterSettings& settings,
+    // lines: the source after the replacement list; the questions' lines move out of it.
+    // regExpr serves the user's formats.
+    static TRecognisedDump Recognise(TStrings& lines, const TFormatterSettings& settings,
                                      TRegExpr& regExpr);
 };

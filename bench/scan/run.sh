@@ -5,6 +5,8 @@
 # most 4.5) and the peak memory as a multiple of the source size (goal: at most 20).
 # Goal for text to text: at least 20 MB/s.
 #
+# Then the same import with style recognition against the classic scan (goal: at most 1.15x).
+#
 #   bench/scan/run.sh [BIN_DIR] [RUNS]
 # BIN_DIR defaults to build/bin; the dumps go to a temporary folder that is removed afterwards.
 set -euo pipefail
@@ -59,5 +61,19 @@ for count in 1000 4000 16000; do
 done
 echo "16000/4000 text to text time ratio: wall $(div "${txt_wall[16000]}" "${txt_wall[4000]}")," \
   "cpu $(div "${txt_cpu[16000]}" "${txt_cpu[4000]}") (goal: at most 4.5)"
+
+# Style recognition (AutoDetectStyle, on by default) against the classic scan of the same dump,
+# text to text, measured side by side. Goal: at most 1.15 times the classic time.
+classic=$work/classic/orvane.ini
+mkdir -p "$work/classic"
+printf '[import]\r\nAutoDetectStyle=0\r\n' >"$classic"
+printf '%-6s | %9s %9s | %9s %9s | %7s %7s\n' count classic_s cls_cpu recog_s rec_cpu x_wall x_cpu
+for count in 4000 16000; do
+  dump=$work/dump-$count.txt
+  read -r cw cc _ < <(best "$orvanec" --ini "$classic" "$dump" "$work/out.txt")
+  read -r aw ac _ < <(best "$orvanec" --ini "$ini" "$dump" "$work/out.txt")
+  printf '%-6s | %9s %9s | %9s %9s | %6sx %6sx\n' "$count" "$cw" "$cc" "$aw" "$ac" "$(div "$aw" "$cw")" "$(div "$ac" "$cc")"
+done
+echo "x_wall, x_cpu: the import with style recognition over the classic import (goal: at most 1.15x)"
 echo "best of $runs runs, seconds; x_grep: text to text wall time over grep's; mem: peak resident size over" \
   "the source size (goal: at most 20x); goal for text to text: at least 20 MB/s"
