@@ -363,25 +363,33 @@ TEST_F(PdfToHtmlTool, WritesEveryPictureAsJpegBesideTheHtml) {
     EXPECT_TRUE(near(pixel(17, 10), {30, 160, 30}));
 }
 
-// One picture that cannot become a JPEG file must not cost the import the text around it.
+// A picture that cannot be loaded must not cost the import the text around it; one too tall for
+// a JPEG file as it stands is made smaller, to the size the page shows it at.
 TEST_F(PdfToHtmlTool, LeavesOutPicturesItCannotWriteAndKeepsTheText) {
     fs::path html = Folder / "broken.html";
     TRun run =
         RunTool({"-noframes", "-c", (Fixtures / "broken-pictures.pdf").string(), html.string()}, Folder);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "Pages: 2\nPage-1\nPage-2\n");
-    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"broken.html"});
+    EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"broken-1_1.jpg", "broken.html"}));
     std::vector<std::string> expected = {
-        "QUESTION NO: 1", "A picture too tall for JPEG:",     "", "Answer: A",
-        "QUESTION NO: 2", "A picture that cannot be loaded:", "", "Answer: B",
+        "QUESTION NO: 1", "A picture too tall for JPEG:", "<img src=\"broken-1_1.jpg\" width=\"6\" height=\"60\">",
+        "Answer: A",      "QUESTION NO: 2",               "A picture that cannot be loaded:",
+        "",               "Answer: B",
     };
     EXPECT_EQ(ReadingOrder(ReadFile(html), 2), expected);
-    // Said on standard error, once per picture or page.
-    EXPECT_NE(run.Err.find("page 1: a picture of 1 x 65520 pixels"), std::string::npos) << run.Err;
+    TJpeg tall;
+    ASSERT_TRUE(DecodeJpeg(ReadFile(Folder / "broken-1_1.jpg"), tall));
+    EXPECT_EQ(tall.Width, 1);
+    EXPECT_LE(tall.Height, 2000);
+    EXPECT_GE(tall.Height, 1900);
+    // Said on standard error, once for the page.
     EXPECT_NE(run.Err.find("page 2: "), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("its pictures are left out"), std::string::npos) << run.Err;
 }
 
+// A failed run leaves nothing of its own behind, and takes nothing that was there before: an
+// HTML file from an earlier run stays as it was (the importer removes it before a run itself).
 TEST_F(PdfToHtmlTool, FailsWithoutLeavingHtml) {
     struct TCase {
         const char* Name;
@@ -402,15 +410,18 @@ TEST_F(PdfToHtmlTool, FailsWithoutLeavingHtml) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         fs::path html = Folder / c.Output;
-        if (fs::exists(html.parent_path())) {
-            // An HTML file left from an earlier run must not pass for this run's result.
+        const bool earlier = fs::exists(html.parent_path());
+        if (earlier)
             std::ofstream(html) << "<!-- Page 1 -->\n";
-        }
         TRun run = RunTool({"-noframes", "-c", c.Input.string(), html.string()}, Folder);
         EXPECT_EQ(run.ExitCode, c.ExitCode);
         EXPECT_EQ(run.Out, c.OutText);
         EXPECT_NE(run.Err.find(c.ErrText), std::string::npos) << run.Err;
-        EXPECT_EQ(FilesInFolder(), std::vector<std::string>{}) << "left behind";
+        EXPECT_EQ(FilesInFolder(), earlier ? std::vector<std::string>{"out.html"} : std::vector<std::string>{})
+            << "left behind";
+        if (earlier)
+            EXPECT_EQ(ReadFile(html), "<!-- Page 1 -->\n");
+        fs::remove(html);
     }
 }
 
