@@ -332,7 +332,7 @@ void OrderRegions(const std::vector<TLinePieces>& lines, int depth, std::vector<
             right = std::max(right, piece->Right);
         }
     double g0 = 0, g1 = 0;
-    if (depth >= MaxColumnDepth || lines.size() < 2 * MinColumnLines ||
+    if (depth >= MaxColumnDepth || lines.size() < MinColumnLines ||
         !FindGutter(lines, left, right, MedianSize(lines), g0, g1)) {
         for (const TLinePieces& line : lines)
             addFlow(line);

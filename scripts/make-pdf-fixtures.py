@@ -233,22 +233,12 @@ def draw_pieces(c, x, y, pieces, font="Helvetica", size=10):
 
 def two_columns():
     """Three pages of two columns each: a running header and a numbered footer on every page,
-    a DRAFT watermark across the columns, a question broken by the column break, a word
-    hyphenated at a line end, TeX accents, and a full-width line above the columns."""
+    a question broken by the column break, a word hyphenated at a line end, and TeX accents."""
     from reportlab.lib.utils import simpleSplit
     c = new_canvas("two-columns.pdf")
     width, height = letter
     number = 0
     for page in range(1, 4):
-        # The watermark comes first, under the text, as most generators put it.
-        c.saveState()
-        c.setFillGray(0.85)
-        c.setFont("Helvetica-Bold", 72)
-        c.translate(width / 2, height / 2)
-        c.rotate(45)
-        c.drawCentredString(0, 0, "DRAFT")
-        c.restoreState()
-
         c.setFont("Helvetica", 9)
         c.drawCentredString(width / 2, height - 36, "Networking Exam Guide - Chapter 1: Introduction")
         c.drawCentredString(width / 2, 30, "Page %d of 3" % page)
@@ -316,6 +306,32 @@ def two_columns():
                     c.setFont(font, 10)
                     c.drawString(x, y, line)
                 y -= COLUMN_LEADING
+        c.showPage()
+    c.save()
+
+
+def watermark():
+    """Three pages with a DRAFT watermark drawn across a line of choices on each."""
+    c = new_canvas("watermark.pdf")
+    width, height = letter
+    for page in range(1, 4):
+        # The watermark comes first, under the text, as most generators put it.
+        c.saveState()
+        c.setFillGray(0.85)
+        c.setFont("Helvetica-Bold", 72)
+        c.translate(width / 2, 631)
+        c.rotate(45)
+        c.drawCentredString(0, 0, "DRAFT")
+        c.restoreState()
+        w = Writer(c, top=560)
+        w.line("QUESTION NO: %d" % page, "Helvetica-Bold")
+        w.line("Which city is the capital of the country named in part %d?" % page)
+        y = w.y
+        c.setFont("Helvetica", 11)
+        c.drawString(LEFT, y, "A. Accra")
+        c.drawString(LEFT + 200, y, "B. Addis Abeba")
+        w.y -= LEADING
+        w.line("Answer: A")
         c.showPage()
     c.save()
 
@@ -411,6 +427,7 @@ def main():
     many_pages()
     broken_pictures()
     two_columns()
+    watermark()
     tiles_and_scans()
     lying_page_count()
     encrypted("no-copy.pdf", "", ["--extract=n"])
