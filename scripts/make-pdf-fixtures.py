@@ -380,6 +380,19 @@ def tiles_and_scans():
     c.save()
 
 
+def scanned():
+    """Two scanned pages without any text layer."""
+    c = new_canvas("scanned.pdf")
+    width, height = letter
+    scan = Image.new("L", (306, 396), 255)
+    for y in range(50, 200, 7):
+        scan.paste(60, (36, y, 200, y + 4))
+    for _ in range(2):
+        c.drawImage(ImageReader(scan), 0, 0, width, height)
+        c.showPage()
+    c.save()
+
+
 def lying_page_count():
     """Two pages whose page tree claims three: the third cannot be read."""
     path = os.path.join(OUT, "lying-count.pdf")
@@ -430,6 +443,7 @@ def main():
     watermark()
     tiles_and_scans()
     lying_page_count()
+    scanned()
     encrypted("no-copy.pdf", "", ["--extract=n"])
     encrypted("password.pdf", "user-secret", [])
     damaged()
