@@ -2,11 +2,13 @@
 
 #include "import/PDFProcessing.h"
 #include "model/Exam.h"
+#include "model/ExamRoutines.h"
 #include "model/ExamTree.h"
 #include "platform/MessageTarget.h"
 #include "platform/Process.h"
 #include "platform/ProgramPaths.h"
 #include "platform/RegExpr.h"
+#include "settings/FormatterSettings.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -24,6 +26,20 @@ std::filesystem::path Absolute(const std::filesystem::path& path) {
 }
 
 } // namespace
+
+std::string PagesWithoutTextNote(const std::vector<std::int32_t>& pages, std::int32_t pageCount) {
+    if (pages.empty())
+        return {};
+    if (static_cast<std::int32_t>(pages.size()) >= pageCount)
+        return "No page of the PDF has a text layer: it holds pictures of text (a scan). Run OCR on it "
+               "(a text recognition program) and import the result.";
+    std::string list;
+    for (std::int32_t page : pages)
+        list += (list.empty() ? "" : ", ") + std::to_string(page);
+    return std::string(pages.size() == 1 ? "Page " : "Pages ") + list + (pages.size() == 1 ? " has" : " have") +
+           " no text layer (a scan?), so " + (pages.size() == 1 ? "its" : "their") +
+           " questions are missing. Run OCR on the PDF (a text recognition program) to import them.";
+}
 
 std::filesystem::path DefaultPDFToHTMLPath() {
     return ProgramFolder() / "pdftohtml";
@@ -126,8 +142,24 @@ bool TPDFAsyncRunner::Run() {
             ErrorMessage = "Cannot convert " + PDFFileName.string() + ": " + wrapper.ErrorMessage;
             return false;
         }
-        // The formatter holds the whole HTML; it is gone before the scan starts.
-        TComplexPDFRawTextFormatter(HTMLFileName).SaveToFile(PlainTextFileName);
+        TPDFLayoutOptions options;
+        if (Exam->Settings && Exam->Settings->AutoDetectStyle) {
+            options.RemoveRunningLines = true;
+            options.KeepPatterns = Exam->Settings->QuestionNumberFormats;
+            TRegExpr regExpr;
+            TExamRoutines::MasksToRegExprs(regExpr, options.KeepPatterns);
+        }
+        {
+            // The formatter holds the whole HTML; it is gone before the scan starts.
+            TComplexPDFRawTextFormatter formatter(HTMLFileName, options);
+            formatter.SaveToFile(PlainTextFileName);
+            PagesWithoutText = formatter.PagesWithoutText();
+            PageCount = static_cast<std::int32_t>(formatter.Pages.size());
+            if (PageCount > 0 && static_cast<std::int32_t>(PagesWithoutText.size()) == PageCount) {
+                ErrorMessage = PagesWithoutTextNote(PagesWithoutText, PageCount);
+                return false;
+            }
+        }
         if (!std::filesystem::exists(PlainTextFileName, ec)) {
             ErrorMessage = "No plain text was written for " + PDFFileName.string();
             return false;

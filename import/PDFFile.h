@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TRegExpr;
 class TExam;
@@ -24,6 +25,10 @@ using TPDFProgressEvent =
 // Our pdftohtml in the program folder. Debian's pdftohtml writes another format, so the
 // tool is never looked up anywhere else.
 std::filesystem::path DefaultPDFToHTMLPath();
+
+// "3, 5, 7" for the pages without text, and why they matter: the text that import and scan need
+// has to come from OCR there.
+std::string PagesWithoutTextNote(const std::vector<std::int32_t>& pages, std::int32_t pageCount);
 
 class TPDFToHTMLWrapper {
 public:
@@ -73,6 +78,10 @@ public:
     // What made the import fail; the completion message itself carries only 1 or 0. Read it
     // after the message arrived.
     std::string ErrorMessage;
+    // The pages that hold no text (scans without a text layer), known after a conversion; an
+    // import of which no page holds text fails.
+    std::vector<std::int32_t> PagesWithoutText;
+    std::int32_t PageCount = 0; // pages of the converted HTML
 
     // Posts MessageId with 1 (success) or 0 to WindowHandle.
     void NotifyDone(bool success);

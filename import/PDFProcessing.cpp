@@ -8,10 +8,14 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace {
 
 const char* const PageMarkerPattern = "^<!-- Page (\\d+) -->$";
+const char* const RegionMarkerLine = "<!-- Region -->";
+const char* const RotatedRegionMarkerLine = "<!-- Region rotated -->";
 const char* const StyleStartLine = "<style type=\"text/css\">";
 const char* const StyleEndLine = "</style>";
 const char* const BlockPattern = "<div style=\"([^\"]*)\">(.*)</div>";
@@ -20,6 +24,28 @@ const char* const PositionPattern = "position:absolute;top:(\\d+);left:(\\d+);wi
 // The vertical distance between two lines is measured in units of 20; a line further away
 // than half a unit (rounded to even) from the one above gets an empty line before it.
 constexpr double GapUnit = 20.0;
+
+// Running lines: looked for among this many lines at the top and at the bottom of a page, above
+// or below a gap of BandGap times their height that parts them from the body, at the same
+// height on each page give or take RunningTolerance units.
+constexpr std::size_t RunningLineReach = 3;
+constexpr double BandGap = 1.5;
+constexpr std::int32_t RunningTolerance = 6;
+
+// A line's text with every number taken out, to compare running lines ("Page 3 of 95").
+std::string WithoutNumbers(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (out.empty() || out.back() != '#')
+                out += '#';
+        } else if (c != ' ' || (!out.empty() && out.back() != ' '))
+            out += c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
 
 std::string ReadWholeFile(const std::filesystem::path& fileName) {
     std::ifstream in(fileName, std::ios::binary);
@@ -84,17 +110,31 @@ void TPage::ReadBlocks(std::span<const std::string> lines) {
     if (styleEnd == lines.end())
         return;
 
+    std::int32_t region = 0;
+    bool rotated = false;
     for (auto it = styleEnd + 1; it != lines.end(); ++it) {
+        if (*it == RegionMarkerLine || *it == RotatedRegionMarkerLine) {
+            ++region;
+            rotated = *it == RotatedRegionMarkerLine;
+            continue;
+        }
         FRegExpr->SetExpression(BlockPattern);
-        if (FRegExpr->Exec(*it))
+        if (FRegExpr->Exec(*it)) {
             Blocks.push_back(std::make_unique<TBlockItem>(*FRegExpr, *it));
+            Blocks.back()->Region = region;
+            Blocks.back()->Rotated = rotated;
+        }
     }
 }
 
 void TPage::SortBlocks() {
     // Stable: blocks at the same place keep the order the PDF drew them in, which the
     // duplicate rule below depends on.
+    // Region by region: a page of two columns is read column by column, where sorting all its
+    // blocks by top would interleave the lines of the two columns.
     std::stable_sort(Blocks.begin(), Blocks.end(), [](const auto& a, const auto& b) {
+        if (a->Region != b->Region)
+            return a->Region < b->Region;
         if (a->Top != b->Top)
             return a->Top < b->Top;
         return a->Left < b->Left;
@@ -107,11 +147,31 @@ void TPage::RemoveDuplicates() {
     for (std::size_t i = 1; i < Blocks.size(); ++i) {
         const TBlockItem& previous = *Blocks[i - 1];
         TBlockItem& block = *Blocks[i];
-        if (!previous.Duplicate && previous.Top == block.Top && previous.Left == block.Left &&
-            previous.Text == block.Text)
+        if (!previous.Duplicate && previous.Region == block.Region && previous.Top == block.Top &&
+            previous.Left == block.Left && previous.Text == block.Text)
             block.Duplicate = true;
     }
     std::erase_if(Blocks, [](const auto& block) { return block->Duplicate; });
+}
+
+std::vector<std::vector<TBlockItem*>> TPage::VisualLines() const {
+    std::vector<std::vector<TBlockItem*>> lines;
+    for (std::size_t i = 0; i < Blocks.size(); ++i) {
+        if (i == 0 || Blocks[i]->Top != Blocks[i - 1]->Top || Blocks[i]->Region != Blocks[i - 1]->Region)
+            lines.emplace_back();
+        lines.back().push_back(Blocks[i].get());
+    }
+    return lines;
+}
+
+bool TPage::HasText() const {
+    for (const auto& block : Blocks) {
+        FRegExpr->SetExpression(TExamRoutines::ImageMarkerPattern);
+        const std::string rest = FRegExpr->Replace(block->Text, "", false);
+        if (rest.find_first_not_of(" \t\r\n") != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 void TPage::GetLines(TStrings& lines) const {
@@ -121,7 +181,7 @@ void TPage::GetLines(TStrings& lines) const {
     for (std::size_t i = 1; i < Blocks.size(); ++i) {
         const TBlockItem& previous = *Blocks[i - 1];
         const TBlockItem& block = *Blocks[i];
-        if (block.Top == previous.Top) {
+        if (block.Top == previous.Top && block.Region == previous.Region) {
             line = TExamRoutines::JoinWithSpace(line, block.Text);
             continue;
         }
@@ -139,7 +199,8 @@ void TPage::GetLines(TStrings& lines) const {
 
 // TComplexPDFRawTextFormatter
 
-TComplexPDFRawTextFormatter::TComplexPDFRawTextFormatter(const std::filesystem::path& htmlFileName)
+TComplexPDFRawTextFormatter::TComplexPDFRawTextFormatter(const std::filesystem::path& htmlFileName,
+                                                         const TPDFLayoutOptions& options)
     : FRegExpr(std::make_unique<TRegExpr>()) {
     FRegExpr->SetModifierI(true);
     const TStrings lines = SplitLines(ReadWholeFile(htmlFileName));
@@ -148,10 +209,13 @@ TComplexPDFRawTextFormatter::TComplexPDFRawTextFormatter(const std::filesystem::
     // is not used, pages keep file order.
     std::size_t pageStart = 0;
     bool inPage = false;
+    std::int32_t number = 0;
     auto closePage = [&](std::size_t end) {
-        if (inPage && end > pageStart)
+        if (inPage && end > pageStart) {
             Pages.push_back(std::make_unique<TPage>(
                 std::span<const std::string>(lines).subspan(pageStart, end - pageStart), *this, *FRegExpr));
+            Pages.back()->Number = number;
+        }
     };
     FRegExpr->SetExpression(PageMarkerPattern);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -161,11 +225,103 @@ TComplexPDFRawTextFormatter::TComplexPDFRawTextFormatter(const std::filesystem::
         FRegExpr->SetExpression(PageMarkerPattern);
         if (!FRegExpr->Exec(lines[i]))
             continue;
+        const std::int32_t next = ReadPDFNumber(FRegExpr->Match(1));
         closePage(i);
+        number = next;
         inPage = true;
         pageStart = i + 1;
     }
     closePage(lines.size());
+    if (options.RemoveRunningLines)
+        RemoveRunningLines(options.KeepPatterns);
+}
+
+void TComplexPDFRawTextFormatter::RemoveRunningLines(const TStrings& keepPatterns) {
+    if (Pages.size() < 2)
+        return;
+    struct TCandidate {
+        std::size_t Page;
+        std::int32_t Top;
+        std::vector<TBlockItem*> Blocks;
+    };
+    std::map<std::string, std::vector<TCandidate>> candidates;
+    for (std::size_t p = 0; p < Pages.size(); ++p) {
+        auto lines = Pages[p]->VisualLines();
+        std::vector<const std::vector<TBlockItem*>*> band;
+        std::vector<const std::vector<TBlockItem*>*> body;
+        for (const auto& line : lines)
+            (line.front()->Rotated ? band : body).push_back(&line);
+        std::stable_sort(body.begin(), body.end(),
+                         [](const auto* a, const auto* b) { return a->front()->Top < b->front()->Top; });
+        auto bottom = [](const std::vector<TBlockItem*>& line) {
+            std::int64_t value = 0;
+            for (const TBlockItem* block : line)
+                value = std::max(value, block->Bottom());
+            return value;
+        };
+        auto height = [&](const std::vector<TBlockItem*>& line) { return bottom(line) - line.front()->Top; };
+        const std::size_t n = body.size();
+        // The header: the first lines, up to a wide gap below one of them.
+        for (std::size_t k = 0; k + 1 < n && k < RunningLineReach; ++k)
+            if (body[k + 1]->front()->Top - bottom(*body[k]) >= BandGap * height(*body[k])) {
+                band.insert(band.end(), body.begin(), body.begin() + k + 1);
+                break;
+            }
+        // The footer: the last lines, from a wide gap above one of them.
+        for (std::size_t k = n; k-- > 1 && k + RunningLineReach >= n;) {
+            std::int64_t above = 0;
+            for (std::size_t i = 0; i < k; ++i)
+                above = std::max(above, bottom(*body[i]));
+            if (body[k]->front()->Top - above >= BandGap * height(*body[k])) {
+                band.insert(band.end(), body.begin() + k, body.end());
+                break;
+            }
+        }
+        for (const auto* line : band) {
+            std::string text;
+            for (const TBlockItem* block : *line)
+                text = TExamRoutines::JoinWithSpace(text, block->Text);
+            if (text.find("<img") != std::string::npos)
+                continue;
+            const std::string key = WithoutNumbers(text);
+            if (key.empty())
+                continue;
+            bool keep = false;
+            for (const std::string& pattern : keepPatterns)
+                if (!pattern.empty() && TExamRoutines::IsMatch(*FRegExpr, pattern, text)) {
+                    keep = true;
+                    break;
+                }
+            if (!keep)
+                candidates[key].push_back({p, line->front()->Top, *line});
+        }
+    }
+    // On most pages: more than half of them, and at least two.
+    const std::size_t needed = std::max<std::size_t>(2, Pages.size() / 2 + 1);
+    for (auto& [key, found] : candidates) {
+        for (const TCandidate& candidate : found) {
+            std::set<std::size_t> pages;
+            for (const TCandidate& other : found)
+                if (std::abs(std::int64_t{other.Top} - candidate.Top) <= RunningTolerance)
+                    pages.insert(other.Page);
+            if (pages.size() < needed)
+                continue;
+            for (const TCandidate& other : found)
+                if (std::abs(std::int64_t{other.Top} - candidate.Top) <= RunningTolerance)
+                    for (TBlockItem* block : other.Blocks)
+                        block->Running = true;
+        }
+    }
+    for (const auto& page : Pages)
+        std::erase_if(page->Blocks, [](const auto& block) { return block->Running; });
+}
+
+std::vector<std::int32_t> TComplexPDFRawTextFormatter::PagesWithoutText() const {
+    std::vector<std::int32_t> numbers;
+    for (const auto& page : Pages)
+        if (!page->HasText())
+            numbers.push_back(page->Number);
+    return numbers;
 }
 
 TComplexPDFRawTextFormatter::~TComplexPDFRawTextFormatter() = default;

@@ -32,6 +32,11 @@ public:
     std::int32_t Height = 0;
     std::string Text;
     bool Duplicate = false;
+    // The page's regions (columns, the text above and below them) are read one after the
+    // other; the tool starts each with a marker line when a page has more than one.
+    std::int32_t Region = 0;
+    bool Rotated = false; // in a region of rotated text (a watermark)
+    bool Running = false; // a running header or footer, left out
 
     // 64 bits: top and height each come straight from the file and may both be near the limit.
     std::int64_t Bottom() const { return std::int64_t{Top} + Height; }
@@ -44,9 +49,14 @@ public:
 
     // Appends the page's text lines.
     void GetLines(TStrings& lines) const;
+    // Whether any block holds text (not only pictures or blanks): a scanned page has none.
+    bool HasText() const;
+    // The blocks of each visual line, in reading order.
+    std::vector<std::vector<TBlockItem*>> VisualLines() const;
 
     std::vector<std::unique_ptr<TBlockItem>> Blocks; // reading order, without repeats
     TComplexPDFRawTextFormatter* Formatter;          // not owned
+    std::int32_t Number = 0;                         // from the page's marker
 
 private:
     void ReadBlocks(std::span<const std::string> lines);
@@ -56,10 +66,21 @@ private:
     TRegExpr* FRegExpr; // not owned
 };
 
+struct TPDFLayoutOptions {
+    // Drop running headers and footers: lines above or below the page's body (apart from it by
+    // a gap), or rotated across it, that stand at the same height, with the same text apart
+    // from its numbers, on most pages.
+    bool RemoveRunningLines = false;
+    // Patterns of lines that are never taken for running lines (the question numbers, which
+    // head every page of a dump with one question a page).
+    TStrings KeepPatterns;
+};
+
 class TComplexPDFRawTextFormatter {
 public:
     // Reads the whole HTML file and builds all pages. Raises EFileError when it cannot be read.
-    explicit TComplexPDFRawTextFormatter(const std::filesystem::path& htmlFileName);
+    explicit TComplexPDFRawTextFormatter(const std::filesystem::path& htmlFileName,
+                                         const TPDFLayoutOptions& options = {});
     ~TComplexPDFRawTextFormatter();
     TComplexPDFRawTextFormatter(const TComplexPDFRawTextFormatter&) = delete;
     TComplexPDFRawTextFormatter& operator=(const TComplexPDFRawTextFormatter&) = delete;
@@ -69,8 +90,13 @@ public:
     // Writes the lines, each followed by CR LF, replacing an existing file. Raises EFileError.
     void SaveToFile(const std::filesystem::path& fileName) const;
 
+    // The numbers of the pages without any text: scanned pages, which need OCR.
+    std::vector<std::int32_t> PagesWithoutText() const;
+
     std::vector<std::unique_ptr<TPage>> Pages; // file order
 
 private:
+    void RemoveRunningLines(const TStrings& keepPatterns);
+
     std::unique_ptr<TRegExpr> FRegExpr; // shared by all pages and blocks
 };

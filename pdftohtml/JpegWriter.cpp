@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <jpeglib.h>
@@ -24,7 +25,7 @@ void ErrorExit(j_common_ptr cinfo) {
 
 // Holds no object with a destructor, so that libjpeg's long jump leaves nothing behind;
 // returns false with the message in the error manager.
-bool Compress(std::FILE* file, TErrorManager& errors, int width, int height, int components,
+bool Compress(unsigned char** buffer, unsigned long* size, TErrorManager& errors, int width, int height, int components,
               const unsigned char* samples, std::ptrdiff_t stride, int quality) {
     jpeg_compress_struct cinfo;
     cinfo.err = jpeg_std_error(&errors.Public);
@@ -34,7 +35,7 @@ bool Compress(std::FILE* file, TErrorManager& errors, int width, int height, int
         return false;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
+    jpeg_mem_dest(&cinfo, buffer, size);
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = components;
@@ -58,23 +59,22 @@ bool CanWriteJpeg(int width, int height) {
     return width > 0 && height > 0 && width <= JPEG_MAX_DIMENSION && height <= JPEG_MAX_DIMENSION;
 }
 
-void WriteJpeg(const std::filesystem::path& fileName, int width, int height, int components,
-               const unsigned char* samples, std::ptrdiff_t stride, int quality) {
+std::vector<unsigned char> EncodeJpeg(int width, int height, int components, const unsigned char* samples,
+                                      std::ptrdiff_t stride, int quality) {
     if (!CanWriteJpeg(width, height) || (components != 1 && components != 3))
         throw EJpegError("cannot write a " + std::to_string(width) + " x " + std::to_string(height) +
                          " picture as JPEG");
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (!file)
-        throw EJpegError("cannot create " + fileName.string());
     TErrorManager errors{};
-    bool written = Compress(file, errors, width, height, components, samples, stride, quality);
-    bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::error_code ignored;
-        std::filesystem::remove(fileName, ignored);
-        throw EJpegError("cannot write " + fileName.string() +
-                         (written ? "" : std::string(": ") + errors.Message));
-    }
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    bool encoded = Compress(&buffer, &size, errors, width, height, components, samples, stride, quality);
+    std::vector<unsigned char> bytes;
+    if (encoded)
+        bytes.assign(buffer, buffer + size);
+    std::free(buffer);
+    if (!encoded)
+        throw EJpegError(std::string("cannot encode a picture: ") + errors.Message);
+    return bytes;
 }
 
 } // namespace pdftohtml

@@ -1,9 +1,9 @@
-// Writes 8-bit gray or RGB samples as a baseline JPEG file with libjpeg.
+// Encodes 8-bit gray or RGB samples as a baseline JPEG with libjpeg.
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 namespace pdftohtml {
 
@@ -15,8 +15,9 @@ public:
 // Whether libjpeg can hold a picture of this size at all.
 bool CanWriteJpeg(int width, int height);
 
-// components is 1 (gray) or 3 (RGB); rows follow each other stride bytes apart.
-void WriteJpeg(const std::filesystem::path& fileName, int width, int height, int components,
-               const unsigned char* samples, std::ptrdiff_t stride, int quality = 90);
+// The JPEG file's bytes. components is 1 (gray) or 3 (RGB); rows follow each other stride bytes
+// apart. Encoded in memory, so that writing the file is the caller's, with its own errors.
+std::vector<unsigned char> EncodeJpeg(int width, int height, int components, const unsigned char* samples,
+                                      std::ptrdiff_t stride, int quality = 90);
 
 } // namespace pdftohtml

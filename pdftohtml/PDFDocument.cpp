@@ -3,9 +3,15 @@
 #include "JpegWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -87,13 +93,16 @@ TTextPiece ReadLine(const fz_stext_line& line, const fz_rect& page) {
     piece.Top = line.bbox.y0 - page.y0;
     piece.Right = line.bbox.x1 - page.x0;
     piece.Bottom = line.bbox.y1 - page.y0;
-    // Lines that do not run left to right are placed by their box alone.
-    piece.Baseline =
-        IsHorizontal(line) && line.first_char ? line.first_char->origin.y - page.y0 : piece.Bottom;
+    // Lines that do not run left to right are placed by their box alone, apart from the others.
+    piece.Rotated = !IsHorizontal(line);
+    piece.Baseline = !piece.Rotated && line.first_char ? line.first_char->origin.y - page.y0 : piece.Bottom;
+    std::vector<TGlyph> glyphs;
     for (const fz_stext_char* c = line.first_char; c; c = c->next) {
         piece.Size = std::max(piece.Size, static_cast<double>(c->size));
-        piece.Text += UnicodeToWindows1252(c->c);
+        fz_rect box = fz_rect_from_quad(c->quad);
+        glyphs.push_back({c->c, box.x0, box.x1});
     }
+    piece.Text = GlyphsToWindows1252(glyphs);
     return piece;
 }
 
@@ -114,26 +123,173 @@ bool IsPlainJpeg(fz_context* context, const fz_image& image, const fz_compressed
     return size > 2 && data[0] == 0xFF && data[1] == 0xD8;
 }
 
-void WriteBytes(const std::filesystem::path& fileName, const unsigned char* data, size_t size) {
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (!file)
-        throw EPDFError("cannot create " + fileName.string());
-    bool written = std::fwrite(data, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written) {
-        std::error_code ignored;
-        std::filesystem::remove(fileName, ignored);
-        throw EPDFError("cannot write " + fileName.string());
-    }
+// Pictures are made no larger than this on their long side, unless the page shows them so large
+// that ViewDpi needs more: enough for the views and the RTF, and a bound on memory.
+constexpr int MaxPictureSide = 2000;
+constexpr double ViewDpi = 150;
+// Smaller than this on both sides (in points) a picture is a speck, not worth a picture file.
+constexpr double SpeckSize = 3;
+// A picture covering this share of a page that has text is the scan behind a text layer.
+constexpr double ScanShare = 0.85;
+// Pictures this close (in points) touch: tiles of one picture.
+constexpr double TileGap = 1;
+
+struct TStreamDrop {
+    fz_context* Context;
+    void operator()(fz_stream* stream) const { fz_drop_stream(Context, stream); }
+};
+struct TDeviceDrop {
+    fz_context* Context;
+    void operator()(fz_device* device) const { fz_drop_device(Context, device); }
+};
+
+// Samples of a picture ready for the JPEG encoder.
+struct TSamples {
+    int Width = 0, Height = 0, Components = 1;
+    std::vector<unsigned char> Data;
+};
+
+// The long side a picture shown in box needs.
+int PictureLimit(const fz_rect& box) {
+    double shown = std::max(box.x1 - box.x0, box.y1 - box.y0) * ViewDpi / 72;
+    return static_cast<int>(std::min(1e5, std::max<double>(MaxPictureSide, std::ceil(shown))));
 }
 
-// Decodes the picture and writes it as a gray or RGB JPEG file, transparent parts on white.
-void WriteDecoded(fz_context* context, fz_image* image, const std::filesystem::path& fileName) {
-    TPixmapPtr pixmap(GuardedPicture(context, "cannot decode a picture",
-                                     [&] {
-                                         return fz_get_pixmap_from_image(context, image, nullptr, nullptr,
-                                                                         nullptr, nullptr);
-                                     }),
-                      TPixmapDrop{context});
+void WriteEncoded(const std::filesystem::path& folder, std::string& name, const TSamples& samples) {
+    std::vector<unsigned char> bytes;
+    try {
+        bytes = EncodeJpeg(samples.Width, samples.Height, samples.Components, samples.Data.data(),
+                           static_cast<ptrdiff_t>(samples.Width) * samples.Components);
+    } catch (const EJpegError& error) {
+        throw EPictureError(error.what());
+    }
+    int fd = CreateNewFile(folder, name);
+    WriteNewFile(fd, folder / name, bytes.data(), bytes.size());
+}
+
+// Decodes a picture of many more pixels than it needs straight into a size factor times smaller,
+// a band of rows at a time, so that no buffer of the whole picture is ever made (a scan of
+// 9000 x 10000 one-bit pixels would take 90 MB as gray). false for kinds of picture it does not
+// know (indexed colours, masks, odd depths); MuPDF decodes those.
+bool DecodeReduced(fz_context* context, fz_image* image, int factor, TSamples& out) {
+    fz_compressed_buffer* compressed = fz_compressed_image_buffer(context, image);
+    if (!compressed || image->use_colorkey || image->mask || image->w <= 0 || image->h <= 0)
+        return false;
+    int bpc = image->bpc;
+    if (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8)
+        return false;
+    int n = image->imagemask ? 1 : image->n;
+    fz_colorspace* colorspace = image->colorspace;
+    bool gray = image->imagemask || (n == 1 && colorspace && fz_colorspace_is_gray(context, colorspace));
+    bool rgb = n == 3 && colorspace && fz_colorspace_is_rgb(context, colorspace);
+    bool cmyk = n == 4 && colorspace && fz_colorspace_is_cmyk(context, colorspace);
+    if (!gray && !rgb && !cmyk)
+        return false;
+
+    // JPEG shrinks by powers of two as it decodes (the other decoders leave the factor as it
+    // is without using it); the rest is averaged here.
+    int l2factor = 0;
+    while (compressed->params.type == FZ_IMAGE_JPEG && (2 << l2factor) <= factor && l2factor < 3)
+        ++l2factor;
+    std::unique_ptr<fz_stream, TStreamDrop> stream(
+        GuardedPicture(context, "cannot decode a picture",
+                       [&] { return fz_open_image_decomp_stream_from_buffer(context, compressed, &l2factor); }),
+        TStreamDrop{context});
+    const int scale = 1 << l2factor;
+    const int width = (image->w + scale - 1) / scale, height = (image->h + scale - 1) / scale;
+    const int box = std::max(1, (factor + scale - 1) / scale);
+    out.Width = (width + box - 1) / box;
+    out.Height = (height + box - 1) / box;
+    out.Components = gray ? 1 : 3;
+    out.Data.assign(static_cast<size_t>(out.Width) * out.Height * out.Components, 255);
+
+    // Sample values after the decode array, 0 to 255 per component.
+    const int maximum = (1 << bpc) - 1;
+    float low[4], high[4];
+    for (int k = 0; k < n; ++k) {
+        low[k] = image->use_decode ? image->decode[2 * k] : 0.0f;
+        high[k] = image->use_decode ? image->decode[2 * k + 1] : 1.0f;
+        if (image->imagemask && !image->use_decode) {
+            // A stencil paints (black here) where its sample is 0.
+            low[k] = 0;
+            high[k] = 1;
+        }
+    }
+    const size_t rowBytes = (static_cast<size_t>(width) * n * bpc + 7) / 8;
+    std::vector<unsigned char> row(rowBytes);
+    std::vector<unsigned> sums(static_cast<size_t>(out.Width) * out.Components);
+    std::vector<unsigned> counts(out.Width);
+    auto sample = [&](size_t index) -> int {
+        size_t bit = index * bpc;
+        int value = (row[bit / 8] >> (8 - bpc - static_cast<int>(bit % 8))) & maximum;
+        return value;
+    };
+    bool ended = false;
+    for (int y = 0; y < height && !ended; ++y) {
+        size_t got = 0;
+        fz_stream* from = stream.get();
+        unsigned char* into = row.data();
+        try {
+            got = Guarded(context, "cannot decode a picture",
+                          [&] { return fz_read(context, from, into, rowBytes); });
+        } catch (const EPDFError&) {
+            got = 0;
+        }
+        // A picture cut short shows white below its end, as MuPDF shows it.
+        if (got < rowBytes) {
+            ended = true;
+            if (got == 0)
+                break;
+            std::fill(row.begin() + got, row.end(), 0);
+        }
+        for (int x = 0; x < width; ++x) {
+            float c[4];
+            for (int k = 0; k < n; ++k) {
+                int value = sample(static_cast<size_t>(x) * n + k);
+                c[k] = low[k] + (high[k] - low[k]) * value / maximum;
+            }
+            int r, g, b;
+            if (image->imagemask)
+                r = g = b = c[0] < 0.5f ? 0 : 255;
+            else if (gray)
+                r = g = b = static_cast<int>(c[0] * 255 + 0.5f);
+            else if (rgb) {
+                r = static_cast<int>(c[0] * 255 + 0.5f);
+                g = static_cast<int>(c[1] * 255 + 0.5f);
+                b = static_cast<int>(c[2] * 255 + 0.5f);
+            } else {
+                r = static_cast<int>((1 - c[0]) * (1 - c[3]) * 255 + 0.5f);
+                g = static_cast<int>((1 - c[1]) * (1 - c[3]) * 255 + 0.5f);
+                b = static_cast<int>((1 - c[2]) * (1 - c[3]) * 255 + 0.5f);
+            }
+            int target = x / box;
+            unsigned* sum = &sums[static_cast<size_t>(target) * out.Components];
+            if (out.Components == 1)
+                sum[0] += static_cast<unsigned>(std::clamp(r, 0, 255));
+            else {
+                sum[0] += static_cast<unsigned>(std::clamp(r, 0, 255));
+                sum[1] += static_cast<unsigned>(std::clamp(g, 0, 255));
+                sum[2] += static_cast<unsigned>(std::clamp(b, 0, 255));
+            }
+            ++counts[target];
+        }
+        if ((y + 1) % box == 0 || y + 1 == height || ended) {
+            unsigned char* target = out.Data.data() + static_cast<size_t>(y / box) * out.Width * out.Components;
+            for (int x = 0; x < out.Width; ++x)
+                for (int k = 0; k < out.Components; ++k)
+                    if (counts[x])
+                        target[x * out.Components + k] =
+                            static_cast<unsigned char>(sums[x * out.Components + k] / counts[x]);
+            std::fill(sums.begin(), sums.end(), 0u);
+            std::fill(counts.begin(), counts.end(), 0u);
+        }
+    }
+    return true;
+}
+
+// Turns a decoded pixmap into gray or RGB samples, transparent parts on white, at most limit
+// pixels on the long side (averaged down by a whole factor).
+TSamples FromPixmap(fz_context* context, fz_image* image, TPixmapPtr pixmap, int limit) {
     fz_colorspace* colorspace = fz_pixmap_colorspace(context, pixmap.get());
     bool gray = colorspace && fz_colorspace_is_gray(context, colorspace) &&
                 fz_pixmap_spots(context, pixmap.get()) == 0;
@@ -147,23 +303,17 @@ void WriteDecoded(fz_context* context, fz_image* image, const std::filesystem::p
     }
     int width = fz_pixmap_width(context, pixmap.get());
     int height = fz_pixmap_height(context, pixmap.get());
-    if (!CanWriteJpeg(width, height))
-        throw EPictureError("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                            " pixels does not fit in a JPEG file");
+    int box = std::max(1, (std::max(width, height) + limit - 1) / limit);
     int n = fz_pixmap_components(context, pixmap.get());
     int alpha = fz_pixmap_alpha(context, pixmap.get());
     int colorants = n - alpha;
     ptrdiff_t stride = fz_pixmap_stride(context, pixmap.get());
     const unsigned char* samples = fz_pixmap_samples(context, pixmap.get());
-    if (!alpha && !image->mask && (colorants == 1 || colorants == 3)) {
-        WriteJpeg(fileName, width, height, colorants, samples, stride);
-        return;
-    }
 
     // A soft mask of the picture's own size says how much of each pixel shows; where it shows
     // little, the white of the page comes through.
     TPixmapPtr mask(nullptr, TPixmapDrop{context});
-    if (image->mask && !alpha) {
+    if (image && image->mask && !alpha) {
         fz_image* source = image->mask;
         mask.reset(GuardedPicture(context, "cannot decode a picture's mask", [&] {
             return fz_get_pixmap_from_image(context, source, nullptr, nullptr, nullptr, nullptr);
@@ -176,14 +326,21 @@ void WriteDecoded(fz_context* context, fz_image* image, const std::filesystem::p
     ptrdiff_t maskStride = mask ? fz_pixmap_stride(context, mask.get()) : 0;
 
     // colorants 0 is a stencil mask: painted, in black here, where its alpha is set.
-    int components = colorants == 3 ? 3 : 1;
-    std::vector<unsigned char> out(static_cast<size_t>(width) * height * components);
+    TSamples out;
+    out.Components = colorants == 3 ? 3 : 1;
+    out.Width = (width + box - 1) / box;
+    out.Height = (height + box - 1) / box;
+    if (!CanWriteJpeg(out.Width, out.Height))
+        throw EPictureError("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels does not fit in a JPEG file");
+    out.Data.resize(static_cast<size_t>(out.Width) * out.Height * out.Components);
+    std::vector<unsigned> sums(static_cast<size_t>(out.Width) * out.Components);
+    std::vector<unsigned> counts(out.Width);
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = samples + y * stride;
-        unsigned char* target = out.data() + static_cast<size_t>(y) * width * components;
         for (int x = 0; x < width; ++x) {
             const unsigned char* pixel = row + x * n;
-            for (int k = 0; k < components; ++k) {
+            for (int k = 0; k < out.Components; ++k) {
                 int value;
                 if (colorants == 0)
                     value = 255 - pixel[0];
@@ -194,29 +351,169 @@ void WriteDecoded(fz_context* context, fz_image* image, const std::filesystem::p
                     value = (pixel[k] * shown + 255 * (255 - shown) + 127) / 255;
                 } else
                     value = pixel[k];
-                target[x * components + k] = static_cast<unsigned char>(value);
+                sums[static_cast<size_t>(x / box) * out.Components + k] += static_cast<unsigned>(value);
             }
+            ++counts[x / box];
+        }
+        if ((y + 1) % box == 0 || y + 1 == height) {
+            unsigned char* target = out.Data.data() + static_cast<size_t>(y / box) * out.Width * out.Components;
+            for (int x = 0; x < out.Width; ++x)
+                for (int k = 0; k < out.Components; ++k)
+                    target[x * out.Components + k] =
+                        static_cast<unsigned char>(counts[x] ? sums[x * out.Components + k] / counts[x] : 255);
+            std::fill(sums.begin(), sums.end(), 0u);
+            std::fill(counts.begin(), counts.end(), 0u);
         }
     }
-    WriteJpeg(fileName, width, height, components, out.data(), static_cast<ptrdiff_t>(width) * components);
+    return out;
 }
 
-void WritePicture(fz_context* context, fz_image* image, const std::filesystem::path& fileName) {
+// Writes one picture shown in box: a plain JPEG of a sensible size as it stands, anything else
+// decoded (a large one to a smaller size) and encoded anew.
+void WritePicture(fz_context* context, fz_image* image, const fz_rect& box, const std::filesystem::path& folder,
+                  std::string& name) {
+    const int limit = PictureLimit(box);
+    const int side = std::max(image->w, image->h);
     fz_compressed_buffer* compressed = fz_compressed_image_buffer(context, image);
-    if (IsPlainJpeg(context, *image, compressed)) {
+    if (side <= limit && IsPlainJpeg(context, *image, compressed)) {
         unsigned char* data = nullptr;
         size_t size = fz_buffer_storage(context, compressed->buffer, &data);
-        WriteBytes(fileName, data, size);
+        int fd = CreateNewFile(folder, name);
+        WriteNewFile(fd, folder / name, data, size);
         return;
     }
-    try {
-        WriteDecoded(context, image, fileName);
-    } catch (const EJpegError& error) {
-        throw EPDFError(error.what());
+    TSamples samples;
+    if (side > limit && DecodeReduced(context, image, (side + limit - 1) / limit, samples)) {
+        WriteEncoded(folder, name, samples);
+        return;
     }
+    // MuPDF decodes the rest, a large picture already at a power of two smaller.
+    fz_matrix ctm = fz_scale(static_cast<float>(std::min(image->w, limit)),
+                             static_cast<float>(std::min(image->h, limit)));
+    fz_matrix* wanted = side > limit ? &ctm : nullptr;
+    TPixmapPtr pixmap(GuardedPicture(context, "cannot decode a picture",
+                                     [&] {
+                                         return fz_get_pixmap_from_image(context, image, nullptr, wanted,
+                                                                         nullptr, nullptr);
+                                     }),
+                      TPixmapDrop{context});
+    WriteEncoded(folder, name, FromPixmap(context, image, std::move(pixmap), limit));
+}
+
+// Passes on only the pictures of a page, for drawing them without the text and lines over them.
+struct TPictureDevice {
+    fz_device Super;
+    fz_device* Target;
+};
+
+void PassImage(fz_context* context, fz_device* device, fz_image* image, fz_matrix ctm, float alpha,
+               fz_color_params params) {
+    fz_fill_image(context, reinterpret_cast<TPictureDevice*>(device)->Target, image, ctm, alpha, params);
+}
+
+void PassImageMask(fz_context* context, fz_device* device, fz_image* image, fz_matrix ctm, fz_colorspace* space,
+                   const float* color, float alpha, fz_color_params params) {
+    fz_fill_image_mask(context, reinterpret_cast<TPictureDevice*>(device)->Target, image, ctm, space, color, alpha,
+                       params);
+}
+
+// Draws the pictures of the page inside area, as they are shown, into one picture: the tiles
+// of a chart become the chart. The resolution is that of its sharpest tile, within the limit.
+void WriteTiles(fz_context* context, fz_page* page, const fz_rect& area, double pixelsPerPoint,
+                const std::filesystem::path& folder, std::string& name) {
+    const double width = area.x1 - area.x0, height = area.y1 - area.y0;
+    pixelsPerPoint = std::min(pixelsPerPoint, PictureLimit(area) / std::max(width, height));
+    const int w = std::max(1, static_cast<int>(std::ceil(width * pixelsPerPoint)));
+    const int h = std::max(1, static_cast<int>(std::ceil(height * pixelsPerPoint)));
+    if (!CanWriteJpeg(w, h))
+        throw EPictureError("a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                            " pixels does not fit in a JPEG file");
+    TPixmapPtr pixmap(GuardedPicture(context, "cannot draw a picture",
+                                     [&] { return fz_new_pixmap(context, fz_device_rgb(context), w, h, nullptr, 0); }),
+                      TPixmapDrop{context});
+    fz_pixmap* target = pixmap.get();
+    fz_clear_pixmap_with_value(context, target, 255);
+    const float scale = static_cast<float>(pixelsPerPoint);
+    fz_matrix ctm = fz_concat(fz_translate(-area.x0, -area.y0), fz_scale(scale, scale));
+    std::unique_ptr<fz_device, TDeviceDrop> draw(
+        GuardedPicture(context, "cannot draw a picture", [&] { return fz_new_draw_device(context, fz_identity, target); }),
+        TDeviceDrop{context});
+    std::unique_ptr<fz_device, TDeviceDrop> pictures(
+        GuardedPicture(context, "cannot draw a picture",
+                       [&] {
+                           fz_context* ctx = context; // the name MuPDF's macro takes
+                           return &fz_new_derived_device(ctx, TPictureDevice)->Super;
+                       }),
+        TDeviceDrop{context});
+    auto* filter = reinterpret_cast<TPictureDevice*>(pictures.get());
+    filter->Target = draw.get();
+    filter->Super.fill_image = PassImage;
+    filter->Super.fill_image_mask = PassImageMask;
+    fz_device* through = pictures.get();
+    fz_device* drawing = draw.get();
+    GuardedPicture(context, "cannot draw a picture", [&] {
+        fz_run_page(context, page, through, ctm, nullptr);
+        fz_close_device(context, through);
+        fz_close_device(context, drawing);
+    });
+    WriteEncoded(folder, name, FromPixmap(context, nullptr, std::move(pixmap), std::max(w, h)));
+}
+
+struct TShownPicture {
+    fz_image* Image;
+    fz_rect Box; // as shown, on the page
+};
+
+size_t FindGroup(std::vector<size_t>& parent, size_t i) {
+    while (parent[i] != i)
+        i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+bool Touch(const fz_rect& a, const fz_rect& b) {
+    return a.x0 <= b.x1 + TileGap && b.x0 <= a.x1 + TileGap && a.y0 <= b.y1 + TileGap && b.y0 <= a.y1 + TileGap;
 }
 
 } // namespace
+
+int CreateNewFile(const std::filesystem::path& folder, std::string& name) {
+    const std::filesystem::path base(name);
+    const std::string stem = base.stem().string(), extension = base.extension().string();
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        std::string candidate = attempt == 1 ? name : stem + "-" + std::to_string(attempt) + extension;
+        std::filesystem::path fileName = folder / candidate;
+        int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            name = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            throw EOutputError("cannot create " + fileName.string() + ": " + std::strerror(errno));
+    }
+    throw EOutputError("cannot create " + (folder / name).string() + ": every name like it is taken");
+}
+
+void WriteNewFile(int fd, const std::filesystem::path& fileName, const unsigned char* data, size_t size) {
+    int error = 0;
+    while (size > 0 && !error) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            error = written < 0 ? errno : ENOSPC;
+        else {
+            data += written;
+            size -= static_cast<size_t>(written);
+        }
+    }
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(fileName, ignored);
+        throw EOutputError("cannot write " + fileName.string() + ": " + std::strerror(error));
+    }
+}
 
 void TPDFDocument::TContextDrop::operator()(fz_context* context) const {
     fz_drop_context(context);
@@ -290,7 +587,7 @@ TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& fold
     TPageContent content;
     content.Width = bounds.x1 - bounds.x0;
     content.Height = bounds.y1 - bounds.y0;
-    int pictures = 0;
+    std::vector<TShownPicture> shown;
     for (fz_stext_block* block = text->first_block; block; block = block->next) {
         if (block->type == FZ_STEXT_BLOCK_TEXT) {
             for (fz_stext_line* line = block->u.t.first_line; line; line = line->next)
@@ -300,22 +597,65 @@ TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& fold
         if (block->type != FZ_STEXT_BLOCK_IMAGE || !block->u.i.image)
             continue;
         // A picture of no area, or one drawn off the page, is not shown.
-        fz_rect shown = fz_intersect_rect(block->bbox, bounds);
-        if (fz_is_empty_rect(shown) || shown.x1 - shown.x0 < 0.5f || shown.y1 - shown.y0 < 0.5f)
+        fz_rect box = fz_intersect_rect(block->bbox, bounds);
+        if (fz_is_empty_rect(box) || box.x1 - box.x0 < 0.5f || box.y1 - box.y0 < 0.5f)
             continue;
+        if (box.x1 - box.x0 < SpeckSize && box.y1 - box.y0 < SpeckSize)
+            continue;
+        shown.push_back({block->u.i.image, block->bbox});
+    }
+
+    // The scan under a text layer repeats the text as pixels.
+    const double pageArea = static_cast<double>(content.Width) * content.Height;
+    bool hasText = std::any_of(content.Texts.begin(), content.Texts.end(), [](const TTextPiece& piece) {
+        return piece.Text.find_first_not_of(' ') != std::string::npos;
+    });
+    if (hasText && pageArea > 0)
+        std::erase_if(shown, [&](const TShownPicture& picture) {
+            fz_rect box = fz_intersect_rect(picture.Box, bounds);
+            return (box.x1 - box.x0) * static_cast<double>(box.y1 - box.y0) >= ScanShare * pageArea;
+        });
+
+    // Pictures that touch are tiles of one.
+    std::vector<size_t> parent(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        parent[i] = i;
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t k = i + 1; k < shown.size(); ++k)
+            if (Touch(shown[i].Box, shown[k].Box))
+                parent[FindGroup(parent, k)] = FindGroup(parent, i);
+
+    int pictures = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        // A group is written once, where its first tile comes.
+        if (FindGroup(parent, i) != i)
+            continue;
+        fz_rect area = shown[i].Box;
+        double pixelsPerPoint = 0;
+        int members = 0;
+        for (size_t k = 0; k < shown.size(); ++k)
+            if (FindGroup(parent, k) == i) {
+                area = fz_union_rect(area, shown[k].Box);
+                double w = shown[k].Box.x1 - shown[k].Box.x0, h = shown[k].Box.y1 - shown[k].Box.y0;
+                pixelsPerPoint = std::max({pixelsPerPoint, shown[k].Image->w / std::max(w, 1e-3),
+                                           shown[k].Image->h / std::max(h, 1e-3)});
+                ++members;
+            }
         std::string name = pictureName(pictures + 1);
-        std::filesystem::path fileName = folder / name;
         try {
-            WritePicture(context, block->u.i.image, fileName);
+            if (members == 1)
+                WritePicture(context, shown[i].Image, shown[i].Box, folder, name);
+            else
+                WriteTiles(context, page.get(), area, std::max(pixelsPerPoint, ViewDpi / 72), folder, name);
         } catch (const EPictureError& error) {
             std::fprintf(stderr, "pdftohtml: warning: page %d: %s; the picture is left out\n", index + 1,
                          error.what());
             continue;
         }
         ++pictures;
-        written.push_back(fileName);
-        content.Pictures.push_back({block->bbox.x0 - bounds.x0, block->bbox.y0 - bounds.y0,
-                                    block->bbox.x1 - bounds.x0, block->bbox.y1 - bounds.y0, name});
+        written.push_back(folder / name);
+        content.Pictures.push_back({area.x0 - bounds.x0, area.y0 - bounds.y0, area.x1 - bounds.x0,
+                                    area.y1 - bounds.y0, name});
     }
     return content;
 }

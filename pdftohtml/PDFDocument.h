@@ -32,6 +32,20 @@ public:
     using EPDFError::EPDFError;
 };
 
+// A file of the output cannot be created or written; the message holds the system's reason.
+class EOutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Creates folder/name as a new file, never following a link nor opening what is there: when
+// the name is taken, "-2", "-3" ... go before its extension, and name is set to the name used.
+// Raises EOutputError when no file can be created.
+int CreateNewFile(const std::filesystem::path& folder, std::string& name);
+
+// Writes all of data to fd, then closes it; on failure removes fileName and raises EOutputError.
+void WriteNewFile(int fd, const std::filesystem::path& fileName, const unsigned char* data, size_t size);
+
 struct TPageContent {
     double Width = 0, Height = 0; // points
     std::vector<TTextPiece> Texts;
@@ -51,10 +65,13 @@ public:
     int PageCount() const { return Pages; }
 
     // Reads page index (from 0). Every picture drawn on it is written into folder under
-    // pictureName(n), n counting the page's pictures from 1; each file written is added to written,
-    // also when a later one fails. A picture that cannot be decoded is left out with a warning on
-    // standard error, and so are all pictures of a page that cannot be read with them: the text
-    // is what the import needs.
+    // pictureName(n) (or a name made from it when that is taken), n counting the page's
+    // pictures from 1; each file written is added to written, also when a later one fails.
+    // Tiles that touch are written as one picture, specks and a scanned page's picture behind
+    // its text layer are left out, and a picture larger than it is shown is made smaller. A
+    // picture that cannot be decoded is left out with a warning on standard error, and so are
+    // all pictures of a page that cannot be read with them: the text is what the import needs.
+    // A picture file that cannot be written raises EOutputError.
     TPageContent ReadPage(int index, const std::filesystem::path& folder,
                           const std::function<std::string(int)>& pictureName,
                           std::vector<std::filesystem::path>& written);

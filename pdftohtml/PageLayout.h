@@ -14,6 +14,15 @@ struct TTextPiece {
     double Baseline = 0;
     double Size = 0;  // font size in points
     std::string Text; // Windows-1252 bytes, not yet escaped
+    // Text that does not run left to right (a watermark across the page, a label up the margin):
+    // it is kept out of the lines it crosses.
+    bool Rotated = false;
+};
+
+// One character as the PDF draws it, with its horizontal extent in points.
+struct TGlyph {
+    int Unicode = 0;
+    double Left = 0, Right = 0;
 };
 
 struct TPicturePiece {
@@ -25,16 +34,34 @@ struct TPicturePiece {
 struct TLayoutBlock {
     int Top = 0, Left = 0, Width = 0, Height = 0;
     std::string Html; // already escaped content of the div
+    // Blocks are read region by region, each region by top, then left: a page of two columns
+    // has the text above them, each column and the text below them as regions of their own.
+    int Region = 0;
+    bool Rotated = false; // text that does not run left to right: a region of its own
 };
+
+// The line that starts each region of a page that has more than one; the formatter ends a line
+// there and reads each region on its own. A region of rotated text (a watermark) has its own
+// marker, so that the reader can tell it from the text it crosses.
+constexpr const char* RegionMarker = "<!-- Region -->";
+constexpr const char* RotatedRegionMarker = "<!-- Region rotated -->";
 
 // Output units per PDF point: a 612 x 792 pt page is 918 x 1188.
 constexpr double LayoutScale = 1.5;
 
-// Turns the pieces of one page into blocks in reading order (top, then left). Pieces on one
-// baseline share one top and one height, so that a reader which joins blocks of equal top sees
-// them as one line; pieces that touch or stand a word apart are merged into one block.
+// Turns the pieces of one page into blocks in reading order: region by region, each by top,
+// then left. Pieces on one baseline share one top and one height, so that a reader which joins
+// blocks of equal top sees them as one line; pieces that touch or stand a word apart are merged
+// into one block. Columns become regions of their own, read one after the other; rotated text
+// comes last, each piece a line of its own. A word hyphenated at a line end is joined again
+// when the next line goes on with it. A page too large for the output units is scaled down
+// as a whole, so that every line keeps a top of its own.
 std::vector<TLayoutBlock> LayOutPage(std::vector<TTextPiece> texts,
                                      const std::vector<TPicturePiece>& pictures);
+
+// The text of a line of glyphs in Windows-1252: a spacing accent drawn over or under a letter
+// (as TeX draws them) is composed with it into the accented letter.
+std::string GlyphsToWindows1252(const std::vector<TGlyph>& glyphs);
 
 // The Windows-1252 byte of a Unicode character, or '?' when the code page has none.
 // Every kind of horizontal white space and the no-break space become a plain blank.

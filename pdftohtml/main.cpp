@@ -3,10 +3,12 @@
 //
 //   pdftohtml [options] IN.pdf [OUT.html]
 //
-// Prints "Pages: N" and then "Page-K" as each page is written. Exit codes:
-// 0 done, 1 the PDF cannot be read, 2 the output cannot be written,
-// 3 copying text is not allowed, 99 bad command line. Whenever it fails, no
-// HTML file is left at OUT.html.
+// Prints "Pages: N" and then "Page-K" as each page is written. A page that
+// cannot be read is written without text, with a warning on standard error.
+// Exit codes: 0 done, 1 the PDF (no page of it) cannot be read, 2 the output
+// cannot be written, 3 copying text is not allowed, 99 bad command line (also
+// when OUT.html is IN.pdf itself). A failed run removes what it made and
+// nothing else: a file at OUT.html from before stays as it was.
 
 #include "PDFDocument.h"
 #include "PageLayout.h"
@@ -26,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -34,11 +37,6 @@ using namespace pdftohtml;
 namespace {
 
 enum TExitCode { ExitDone = 0, ExitRead = 1, ExitWrite = 2, ExitPermission = 3, ExitUsage = 99 };
-
-class EOutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Options of the usual pdftohtml command line that take a value; they are accepted and ignored.
 const std::set<std::string> OptionsWithValue = {"-f",   "-l",   "-zoom", "-enc", "-fmt",
@@ -72,15 +70,23 @@ class TOutputFile {
 public:
     explicit TOutputFile(const fs::path& target)
         : Target(target), Temporary(target.string() + "." + std::to_string(getpid()) + ".part") {
-        File = std::fopen(Temporary.c_str(), "wb");
-        if (!File)
+        // A new file of our own: never a link's target, nor anything that was there before.
+        int fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
             throw EOutputError("cannot create " + Temporary.string() + ": " + std::strerror(errno));
+        Created = true;
+        File = ::fdopen(fd, "wb");
+        if (!File) {
+            int error = errno;
+            ::close(fd);
+            throw EOutputError("cannot create " + Temporary.string() + ": " + std::strerror(error));
+        }
         std::setvbuf(File, nullptr, _IOFBF, 1 << 20);
     }
     ~TOutputFile() {
         if (File)
             std::fclose(File);
-        if (!Done) {
+        if (Created && !Done) {
             std::error_code ignored;
             fs::remove(Temporary, ignored);
         }
@@ -106,6 +112,7 @@ private:
     fs::path Target;
     fs::path Temporary;
     std::FILE* File = nullptr;
+    bool Created = false;
     bool Done = false;
 };
 
@@ -122,7 +129,8 @@ std::string DocumentHead(const fs::path& pdfFile) {
 struct TPageResult {
     std::string Html;
     std::vector<fs::path> Pictures;
-    std::exception_ptr Error;
+    std::exception_ptr Error; // the output failed: the run ends
+    std::string Unreadable;   // why the page could not be read; it is written without text
 };
 
 class TPageReader {
@@ -142,6 +150,17 @@ public:
             TPageContent page = document.ReadPage(index, Folder, pictureName, result.Pictures);
             std::vector<TLayoutBlock> blocks = LayOutPage(std::move(page.Texts), page.Pictures);
             AppendPageHtml(result.Html, number, page.Width, page.Height, blocks);
+        } catch (const EPDFError& error) {
+            // One page that cannot be read (a page tree that promises more pages than it has)
+            // costs that page only; the pictures it had written go with it.
+            result.Unreadable = error.what();
+            for (const fs::path& picture : result.Pictures) {
+                std::error_code ignored;
+                fs::remove(picture, ignored);
+            }
+            result.Pictures.clear();
+            result.Html.clear();
+            AppendPageHtml(result.Html, number, 0, 0, {});
         } catch (...) {
             result.Error = std::current_exception();
         }
@@ -242,12 +261,18 @@ void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& ht
             pictures.insert(pictures.end(), left.Pictures.begin(), left.Pictures.end());
     };
 
+    std::string unreadable;
+    int unreadablePages = 0;
     try {
         for (int index = 0; index < document.PageCount(); ++index) {
             TPageResult page = queue.Take(index);
             pictures.insert(pictures.end(), page.Pictures.begin(), page.Pictures.end());
             if (page.Error)
                 std::rethrow_exception(page.Error);
+            if (!page.Unreadable.empty()) {
+                std::fprintf(stderr, "pdftohtml: warning: %s\n", page.Unreadable.c_str());
+                unreadable += (unreadablePages++ ? ", " : "") + std::to_string(index + 1);
+            }
             output.Write(page.Html);
             PrintLine("Page-" + std::to_string(index + 1));
         }
@@ -256,6 +281,11 @@ void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& ht
         throw;
     }
     stopReaders();
+    if (unreadablePages == document.PageCount())
+        throw EPDFError("no page could be read");
+    if (unreadablePages > 0)
+        std::fprintf(stderr, "pdftohtml: warning: %d of %d pages could not be read and are left without text: %s\n",
+                     unreadablePages, document.PageCount(), unreadable.c_str());
     output.Write("</body>\n</html>\n");
     output.Commit();
 }
@@ -284,21 +314,19 @@ int main(int argc, char** argv) {
     fs::path pdfFile = files[0];
     fs::path htmlFile = files.size() == 2 ? fs::path(files[1]) : fs::path(pdfFile).replace_extension(".html");
 
-    // A caller takes an HTML file at the target as success, so one left from an earlier run
-    // must not outlive a failure of this one.
-    auto removeStale = [&] {
-        std::error_code ignored;
-        fs::file_status status = fs::symlink_status(htmlFile, ignored);
-        if (fs::is_regular_file(status) || fs::is_symlink(status))
-            fs::remove(htmlFile, ignored);
-    };
+    // Writing the HTML over the PDF would lose the PDF (pdftohtml notes.html, whose output is
+    // named notes.html too).
+    std::error_code same;
+    if (fs::equivalent(pdfFile, htmlFile, same) && !same) {
+        std::fprintf(stderr, "pdftohtml: %s: the output would replace the input\n", htmlFile.string().c_str());
+        return ExitUsage;
+    }
 
     std::vector<fs::path> pictures;
     int code = ExitDone;
     try {
         TPDFDocument document(pdfFile);
         if (!document.CanCopyText()) {
-            removeStale();
             PrintLine("Permission Error: Copying of text from this document is not allowed.");
             return ExitPermission;
         }
@@ -315,7 +343,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pdftohtml: %s: %s\n", pdfFile.string().c_str(), error.what());
         code = ExitRead;
     }
-    removeStale();
+    // Only what this run made goes; a file at the target from before is not ours to remove.
     for (const fs::path& picture : pictures) {
         std::error_code ignored;
         fs::remove(picture, ignored);

@@ -205,6 +205,212 @@ def broken_pictures():
         f.write(data.replace(b"/DCTDecode", b"/JPXDecode"))
 
 
+COLUMN_LEFT = 54
+COLUMN_WIDTH = 240
+GUTTER = 24
+COLUMN_TOP = 720
+COLUMN_LEADING = 12
+
+
+def draw_pieces(c, x, y, pieces, font="Helvetica", size=10):
+    """Draws a line in pieces; a piece ("accent", ACCENT, LETTER) puts a spacing accent over (or
+    under) a letter, each a glyph of its own, as TeX does."""
+    from reportlab.pdfbase.pdfmetrics import stringWidth
+    c.setFont(font, size)
+    for piece in pieces:
+        if isinstance(piece, tuple):
+            _, accent, letter = piece
+            letter_width = stringWidth(letter, font, size)
+            accent_width = stringWidth(accent, font, size)
+            # The accent first, centred over where the letter goes, as TeX's \\accent draws it.
+            c.drawString(x + (letter_width - accent_width) / 2, y, accent)
+            c.drawString(x, y, letter)
+            x += letter_width
+        else:
+            c.drawString(x, y, piece)
+            x += stringWidth(piece, font, size)
+
+
+def two_columns():
+    """Three pages of two columns each: a running header and a numbered footer on every page,
+    a question broken by the column break, a word hyphenated at a line end, and TeX accents."""
+    from reportlab.lib.utils import simpleSplit
+    c = new_canvas("two-columns.pdf")
+    width, height = letter
+    number = 0
+    for page in range(1, 4):
+        c.setFont("Helvetica", 9)
+        c.drawCentredString(width / 2, height - 36, "Networking Exam Guide - Chapter 1: Introduction")
+        c.drawCentredString(width / 2, 30, "Page %d of 3" % page)
+
+        columns = [[], []]
+        column = 0
+
+        def add(line, font="Helvetica"):
+            columns[column].append((line, font))
+
+        def question(text, choices, answer):
+            nonlocal number
+            number += 1
+            add("QUESTION NO: %d" % number, "Helvetica-Bold")
+            for line in simpleSplit(text, "Helvetica", 10, COLUMN_WIDTH):
+                add(line)
+            for choice in choices:
+                add(choice)
+            add("Answer: %s" % answer)
+            add("")
+
+        question("Which protocol resolves the names of hosts to their addresses on a local network "
+                 "and on the Internet?", ["A. ARP", "B. DNS", "C. DHCP"], "B")
+        if page == 1:
+            number += 1
+            add("QUESTION NO: %d" % number, "Helvetica-Bold")
+            add("Which station of the underground is named in")
+            add(["the list below? Choose the ", ("accent", "\u00b4", "e"), "cole of the city."])
+            add(["A. Gare du M", ("accent", "\u00b4", "e"), "tro"])
+            add(["B. Rue Fran", ("accent", "\u00b8", "c"), "ois"])
+            add("Answer: A")
+            add("")
+        else:
+            question("Which device forwards frames inside one broadcast domain by their hardware "
+                     "addresses?", ["A. Router", "B. Switch", "C. Repeater"], "B")
+        question("Which layer of the model carries the segments between the programs of two hosts?",
+                 ["A. Transport", "B. Network"], "A")
+        # The question that the column break cuts in two.
+        number += 1
+        add("QUESTION NO: %d" % number, "Helvetica-Bold")
+        add("Why is a link over a satellite rela-")
+        add("tively slow for interactive work? The")
+        add("signal travels far, and every round")
+        column = 1
+        add("trip takes about half a second before")
+        add("the reply of the far end arrives.")
+        add("A. Its bandwidth is low")
+        add("B. Its latency is high")
+        add("Answer: B")
+        add("")
+        question("Which address does a host use to reach every other host on its own network "
+                 "segment at once?", ["A. The broadcast address", "B. The loopback address"], "A")
+        question("Which service hands out addresses to the hosts of a network when they start, "
+                 "so that nobody has to set them by hand?", ["A. DHCP", "B. NTP", "C. SNMP"], "A")
+        question("Which command shows the path that packets take to a far host, hop by hop?",
+                 ["A. ping", "B. traceroute"], "B")
+
+        for index, lines in enumerate(columns):
+            x = COLUMN_LEFT + index * (COLUMN_WIDTH + GUTTER)
+            y = COLUMN_TOP
+            for line, font in lines:
+                if isinstance(line, list):
+                    draw_pieces(c, x, y, line)
+                elif line:
+                    c.setFont(font, 10)
+                    c.drawString(x, y, line)
+                y -= COLUMN_LEADING
+        c.showPage()
+    c.save()
+
+
+def watermark():
+    """Three pages with a DRAFT watermark drawn across a line of choices on each."""
+    c = new_canvas("watermark.pdf")
+    width, height = letter
+    for page in range(1, 4):
+        # The watermark comes first, under the text, as most generators put it.
+        c.saveState()
+        c.setFillGray(0.85)
+        c.setFont("Helvetica-Bold", 72)
+        c.translate(width / 2, 631)
+        c.rotate(45)
+        c.drawCentredString(0, 0, "DRAFT")
+        c.restoreState()
+        w = Writer(c, top=560)
+        w.line("QUESTION NO: %d" % page, "Helvetica-Bold")
+        w.line("Which city is the capital of the country named in part %d?" % page)
+        y = w.y
+        c.setFont("Helvetica", 11)
+        c.drawString(LEFT, y, "A. Accra")
+        c.drawString(LEFT + 200, y, "B. Addis Abeba")
+        w.y -= LEADING
+        w.line("Answer: A")
+        c.showPage()
+    c.save()
+
+
+def tiles_and_scans():
+    """Page 1: a chart drawn as sixteen touching tiles, and a speck; page 2: a scanned page
+    with an invisible text layer over it; page 3: a scanned page without any text."""
+    c = new_canvas("tiles-and-scans.pdf")
+    width, height = letter
+    w = Writer(c)
+    w.line("QUESTION NO: 1", "Helvetica-Bold")
+    w.line("Look at the chart:")
+    chart = Image.new("RGB", (160, 120), (255, 255, 255))
+    chart.paste((200, 30, 30), (20, 40, 60, 120))
+    chart.paste((30, 160, 30), (100, 70, 140, 120))
+    tile_w, tile_h = 40, 30
+    top = w.y + 10
+    for row in range(4):
+        for col in range(4):
+            tile = chart.crop((col * tile_w, row * tile_h, (col + 1) * tile_w, (row + 1) * tile_h))
+            # 0.75 pt per pixel: the tiles meet edge to edge.
+            c.drawImage(ImageReader(tile), LEFT + col * 30, top - (row + 1) * 22.5, 30, 22.5)
+    w.y -= 94
+    # A dot of one pixel, drawn 2 pt wide: a speck no reader wants as a picture.
+    c.drawImage(ImageReader(Image.new("RGB", (1, 1), (0, 0, 0))), 400, 600, 2, 2)
+    w.line("Which bar is taller?")
+    w.line("A. Red")
+    w.line("B. Green")
+    w.line("Answer: A")
+    c.showPage()
+
+    scan = Image.new("L", (612, 792), 255)
+    for y in range(100, 400, 14):
+        scan.paste(60, (72, y, 400, y + 8))
+    c.drawImage(ImageReader(scan), 0, 0, width, height)
+    t = c.beginText(LEFT, 720)
+    t.setTextRenderMode(3)  # invisible: the text layer of a scan
+    t.setFont("Helvetica", 11)
+    for line in ("QUESTION NO: 2", "Which layer routes packets?", "A. Network", "B. Session", "Answer: A"):
+        t.textLine(line)
+    c.drawText(t)
+    c.showPage()
+
+    c.drawImage(ImageReader(scan), 0, 0, width, height)
+    c.showPage()
+    c.save()
+
+
+def scanned():
+    """Two scanned pages without any text layer."""
+    c = new_canvas("scanned.pdf")
+    width, height = letter
+    scan = Image.new("L", (306, 396), 255)
+    for y in range(50, 200, 7):
+        scan.paste(60, (36, y, 200, y + 4))
+    for _ in range(2):
+        c.drawImage(ImageReader(scan), 0, 0, width, height)
+        c.showPage()
+    c.save()
+
+
+def lying_page_count():
+    """Two pages whose page tree claims three: the third cannot be read."""
+    path = os.path.join(OUT, "lying-count.pdf")
+    c = new_canvas("lying-count.pdf")
+    for number in (1, 2):
+        w = Writer(c)
+        w.line("QUESTION NO: %d" % number, "Helvetica-Bold")
+        w.line("Which page is this? It is page %d." % number)
+        w.line("Answer: A")
+        c.showPage()
+    c.save()
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data.count(b"/Count 2") == 1
+    with open(path, "wb") as f:
+        f.write(data.replace(b"/Count 2", b"/Count 3"))
+
+
 def encrypted(name, user_password, extra):
     """A one-page exam encrypted by qpdf."""
     with tempfile.TemporaryDirectory() as tmp:
@@ -233,6 +439,11 @@ def main():
     pictures()
     many_pages()
     broken_pictures()
+    two_columns()
+    watermark()
+    tiles_and_scans()
+    lying_page_count()
+    scanned()
     encrypted("no-copy.pdf", "", ["--extract=n"])
     encrypted("password.pdf", "user-secret", [])
     damaged()

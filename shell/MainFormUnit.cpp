@@ -149,6 +149,7 @@ public:
     }
     void SetTitle(const std::string& title) override { FForm.setWindowTitle(FromAnsi(title)); }
     void ShowError(const std::string& text) override { ::ShowError(&FForm, text); }
+    void ShowInformation(const std::string& text) override { ::ShowInformation(&FForm, text); }
 
     void SetText(const std::string& text) override {
         FForm.FStatusForwarder->Flush(); // a text still on its way must not come after this one

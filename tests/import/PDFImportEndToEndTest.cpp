@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,30 @@ namespace {
 const fs::path Orvanec = fs::path(ORVANE_BIN_DIR) / "orvanec";
 const fs::path Fixtures = fs::path(ORVANE_FIXTURES) / "pdf";
 
-// Runs orvanec on source with the default settings (an empty configuration folder).
-TRunResult Import(const TTempFolder& folder, const fs::path& source, const fs::path& target) {
+// Runs orvanec on source with the default settings (an empty configuration folder), or with the
+// INI text given.
+TRunResult Import(const TTempFolder& folder, const fs::path& source, const fs::path& target,
+                  const std::string& ini = "") {
     fs::create_directories(folder / "conf");
+    if (!ini.empty())
+        std::ofstream(folder / "conf" / "orvane.ini") << ini;
     return RunProgram(folder, {Orvanec.string(), "--ini", (folder / "conf" / "orvane.ini").string(),
                                source.string(), target.string()});
 }
+
+// Whether text holds the parts in this order.
+::testing::AssertionResult HoldsInOrder(const std::string& text, const std::vector<std::string>& parts) {
+    std::size_t from = 0;
+    for (const std::string& part : parts) {
+        const std::size_t at = text.find(part, from);
+        if (at == std::string::npos)
+            return ::testing::AssertionFailure() << "no \"" << part << "\" after offset " << from << " in\n" << text;
+        from = at + part.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const std::string StyleOff = "[import]\r\nAutoDetectStyle=0\r\n";
 
 TEST(PDFImportEndToEnd, TwoPagesGiveTheirQuestionsInOrder) {
     TTempFolder folder;
@@ -79,6 +98,78 @@ TEST(PDFImportEndToEnd, JpegPictureReachesTheRtfExport) {
             rtf += c;
     EXPECT_NE(rtf.find("{\\pict\\jpegblip\\picw32\\pich24\\picwgoal480\\pichgoal360" + hex + "}"),
               std::string::npos);
+}
+
+// Two columns read column by column: the question that the column break cuts in two stays one,
+// its hyphenated word whole; TeX accents come out as letters; the running header and the numbered
+// footer are gone while the dump's style is recognised, and stay when it is not.
+TEST(PDFImportEndToEnd, TwoColumnsReadColumnByColumn) {
+    TTempFolder folder;
+    const TRunResult r = Import(folder, Fixtures / "two-columns.pdf", folder / "exam.txt");
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out.rfind("questions: 21, incomplete: 0", 0), 0u) << r.Out;
+    const std::string text = ReadWholeFile(folder / "exam.txt");
+    EXPECT_TRUE(HoldsInOrder(
+        text, {"Q2\rWhich station of the underground is named in the list below? Choose the \xE9"
+               "cole of the city.\r\n\r\nA. Gare du M\xE9tro\r\nB. Rue Fran\xE7ois\r\n",
+               "Q3\rWhich layer", "Q4\rWhy is a link over a satellite relatively slow for interactive work? The "
+               "signal travels far, and every round trip takes about half a second before the reply of the far "
+               "end arrives.\r\n\r\nA. Its bandwidth is low\r\nB. Its latency is high\r\n\r\nAnswer: B\r\n",
+               "Q5\rWhich address", "Q7\rWhich command", "Q8\r", "Q21\r"}));
+    EXPECT_EQ(text.find("Networking Exam Guide"), std::string::npos);
+    EXPECT_EQ(text.find("of 3"), std::string::npos);
+
+    const TRunResult off = Import(folder, Fixtures / "two-columns.pdf", folder / "classic.txt", StyleOff);
+    ASSERT_EQ(off.Exit, 0) << off.Err;
+    const std::string classic = ReadWholeFile(folder / "classic.txt");
+    EXPECT_NE(classic.find("Networking Exam Guide - Chapter 1: Introduction"), std::string::npos);
+    EXPECT_NE(classic.find("Page 2 of 3"), std::string::npos);
+}
+
+// A watermark across a line of choices is kept out of it: its own line, which the recognition of
+// the dump's style takes away as a line repeated on every page.
+TEST(PDFImportEndToEnd, WatermarkStaysOutOfTheChoices) {
+    TTempFolder folder;
+    for (const bool style : {true, false}) {
+        SCOPED_TRACE(style ? "style recognised" : "classic scan");
+        const TRunResult r = Import(folder, Fixtures / "watermark.pdf", folder / "exam.txt", style ? "" : StyleOff);
+        ASSERT_EQ(r.Exit, 0) << r.Err;
+        const std::string text = ReadWholeFile(folder / "exam.txt");
+        EXPECT_TRUE(HoldsInOrder(text, {"A. Accra B. Addis Abeba\r\n", "Answer: A\r\n"}));
+        EXPECT_EQ(text.find("DRAFT") == std::string::npos, style) << text;
+        if (!style)
+            EXPECT_NE(text.find("\r\nDRAFT\r\n"), std::string::npos) << text;
+    }
+}
+
+// The chart of sixteen tiles is one picture, the speck none; the scan behind page 2's text is left
+// out; page 3, a scan without text, is named with OCR as the way out.
+TEST(PDFImportEndToEnd, TilesMakeOnePictureAndScansAreReported) {
+    TTempFolder folder;
+    const TRunResult r = Import(folder, Fixtures / "tiles-and-scans.pdf", folder / "exam.txt");
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out.rfind("questions: 2, incomplete: 0", 0), 0u) << r.Out;
+    EXPECT_NE(r.Err.find("Page 3 has no text layer"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("OCR"), std::string::npos) << r.Err;
+    const std::string text = ReadWholeFile(folder / "exam.txt");
+    std::size_t pictures = 0;
+    for (std::size_t at = text.find("<img "); at != std::string::npos; at = text.find("<img ", at + 1))
+        ++pictures;
+    // The chart, and page 3's scan, which is all that page shows.
+    EXPECT_EQ(pictures, 2u) << text;
+    EXPECT_TRUE(HoldsInOrder(text, {"Q1\rLook at the chart:\r\n<img src=\"tiles-and-scans-1_1.jpg\"",
+                                    "Which bar is taller?", "Q2\rWhich layer routes packets?\r\n\r\nA. Network",
+                                    "<img src=\"tiles-and-scans-3_1.jpg\""}));
+}
+
+// A PDF of scans alone gives no questions and says why, instead of an empty success.
+TEST(PDFImportEndToEnd, APdfWithoutTextFailsNamingOcr) {
+    TTempFolder folder;
+    const TRunResult r = Import(folder, Fixtures / "scanned.pdf", folder / "exam.txt");
+    EXPECT_EQ(r.Exit, 1) << r.Out;
+    EXPECT_NE(r.Err.find("No page of the PDF has a text layer"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("OCR"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(folder / "exam.txt"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -106,6 +107,13 @@ const TLayoutCase LayoutCases[] = {
     {"WithoutPageMarkerNoLines",
      Head + "<style type=\"text/css\">\n</style>\n" + Div(100, 10, 10, "a") + "\n",
      {}},
+    // The regions of a page (columns) are read one after the other, each by top and left; a
+    // region's first line is never joined to the last one before it, even at the same top.
+    {"RegionsReadOneAfterTheOther",
+     Page({"<!-- Region -->", Div(40, 300, 10, "header"), "<!-- Region -->", Div(100, 10, 10, "left 1"),
+           Div(120, 10, 10, "left 2"), "<!-- Region -->", Div(100, 400, 10, "right 1"), Div(120, 400, 10, "right 2"),
+           "<!-- Region rotated -->", Div(120, 200, 300, "DRAFT")}),
+     {"header", "", "left 1", "left 2", "right 1", "right 2", "DRAFT"}},
     {"LoneCrAndCrLfEndLines",
      "<!-- Page 1 -->\r<style type=\"text/css\">\r\n</style>\r" + Div(100, 10, 10, "a") + "\r\n",
      {"a"}},
@@ -165,6 +173,74 @@ TEST(FormatterFixture, ToolOutputGivesReadingOrder) {
     TStrings lines;
     formatter.GetLines(lines);
     EXPECT_EQ(lines, LoadLinesFromFile(ORVANE_FIXTURES "/import/two_pages_plain.txt"));
+}
+
+// Running headers and footers: the same text apart from its numbers, at the same height, apart
+// from the body by a gap, on most pages.
+TStrings FormatPages(const TTempFolder& folder, const std::vector<std::vector<std::string>>& pages,
+                     const TPDFLayoutOptions& options) {
+    std::string html;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        html += Page(pages[p], "<!-- Page " + std::to_string(p + 1) + " -->");
+    WriteFile(folder / "pages.html", html);
+    TComplexPDFRawTextFormatter formatter(folder / "pages.html", options);
+    TStrings lines;
+    formatter.GetLines(lines);
+    return lines;
+}
+
+TEST(FormatterRunningLines, DropsHeadersAndFootersFoundByPosition) {
+    std::vector<std::vector<std::string>> pages;
+    for (int p = 1; p <= 3; ++p) {
+        const std::string n = std::to_string(p);
+        std::vector<std::string> page = {
+            Div(40, 300, 12, "Chapter 1: Introduction " + std::to_string(p + 2)),
+            Div(100, 10, 12, "QUESTION " + n),
+            Div(115, 10, 12, "Which value is number " + n + "?"),
+            Div(130, 10, 12, "A. the same line on every page"),
+            Div(1128, 400, 12, "Page " + n + " of 3"),
+            "<!-- Region rotated -->",
+            Div(300, 200, 360, "DRAFT"),
+        };
+        if (p == 2) // a header off by a hair is the same header
+            page[0] = Div(42, 320, 12, "Chapter 1: Introduction 10");
+        page.insert(page.begin(), "<!-- Region -->");
+        pages.push_back(page);
+    }
+    TTempFolder folder;
+    TPDFLayoutOptions options;
+    options.RemoveRunningLines = true;
+    options.KeepPatterns = {R"(QUESTION \d{1,3})"};
+    const TStrings expected = {"QUESTION 1", "Which value is number 1?", "A. the same line on every page",
+                               "QUESTION 2", "Which value is number 2?", "A. the same line on every page",
+                               "QUESTION 3", "Which value is number 3?", "A. the same line on every page"};
+    EXPECT_EQ(FormatPages(folder, pages, options), expected);
+
+    // Off, every line stays; so do lines that are on too few pages.
+    const TStrings all = FormatPages(folder, pages, {});
+    EXPECT_EQ(std::count(all.begin(), all.end(), "DRAFT"), 3);
+    EXPECT_EQ(all[0], "Chapter 1: Introduction 3");
+    EXPECT_EQ(all[6], "Page 1 of 3");
+    pages[1].erase(pages[1].begin() + 1);
+    pages[2].erase(pages[2].begin() + 1);
+    pages[1].erase(pages[1].end() - 3);
+    pages[2].erase(pages[2].end() - 3);
+    pages[1].resize(pages[1].size() - 2);
+    pages[2].resize(pages[2].size() - 2);
+    TStrings lines = FormatPages(folder, pages, options);
+    EXPECT_EQ(lines.front(), "Chapter 1: Introduction 3");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Page 1 of 3"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "DRAFT"), lines.end());
+}
+
+TEST(FormatterPages, ListsThePagesWithoutText) {
+    TTempFolder folder;
+    WriteFile(folder / "p.html", Page({Div(10, 10, 80, Picture)}, "<!-- Page 1 -->") +
+                                     Page({Div(10, 10, 80, "text")}, "<!-- Page 2 -->") +
+                                     Page({Div(10, 10, 10, " "), Div(30, 10, 80, Picture)}, "<!-- Page 3 -->") +
+                                     Page({}, "<!-- Page 4 -->"));
+    TComplexPDFRawTextFormatter formatter(folder / "p.html");
+    EXPECT_EQ(formatter.PagesWithoutText(), (std::vector<std::int32_t>{1, 3, 4}));
 }
 
 TEST(ReadPDFNumber, ReadsDecimalsAndGivesZeroOutOfRange) {

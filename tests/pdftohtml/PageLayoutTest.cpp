@@ -150,3 +150,159 @@ TEST(PdfToHtmlLayout, RoundsToOutputUnits) {
     EXPECT_EQ(ToLayoutUnits(10.4), 16);
     EXPECT_EQ(ToLayoutUnits(-3), 0);
 }
+
+namespace {
+
+// The text of each region of a page, its lines joined by " | ".
+std::vector<std::string> RegionTexts(const std::vector<TLayoutBlock>& blocks) {
+    std::vector<std::string> regions;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (i == 0 || blocks[i].Region != blocks[i - 1].Region)
+            regions.emplace_back();
+        else
+            regions.back() += blocks[i].Top == blocks[i - 1].Top ? " " : " | ";
+        regions.back() += blocks[i].Html;
+    }
+    return regions;
+}
+
+// Lines of left- and right-column text on shared baselines, as two-column pages set them.
+void AddColumns(std::vector<TTextPiece>& pieces, int lines, double firstBaseline) {
+    for (int k = 0; k < lines; ++k) {
+        double baseline = firstBaseline + 12 * k;
+        pieces.push_back(Piece(54, 280 - 10 * (k % 3), baseline, "left " + std::to_string(k)));
+        pieces.push_back(Piece(318, 550 - 10 * (k % 2), baseline, "right " + std::to_string(k)));
+    }
+}
+
+} // namespace
+
+TEST(PdfToHtmlLayout, ReadsTwoColumnsOneAfterTheOther) {
+    std::vector<TTextPiece> pieces = {Piece(200, 420, 40, "Running header across the page")};
+    AddColumns(pieces, 6, 80);
+    pieces.push_back(Piece(280, 340, 760, "Page 1"));
+    std::vector<TLayoutBlock> blocks = LayOutPage(pieces, {{60, 150, 200, 170, "x-1_1.jpg"}});
+    EXPECT_EQ(RegionTexts(blocks),
+              (std::vector<std::string>{
+                  "Running header across the page",
+                  "left 0 | left 1 | left 2 | left 3 | left 4 | left 5 | <img src=\"x-1_1.jpg\" width=\"210\" height=\"30\">",
+                  "right 0 | right 1 | right 2 | right 3 | right 4 | right 5", "Page 1"}));
+
+    std::string html;
+    AppendPageHtml(html, 1, 612, 792, blocks);
+    size_t markers = 0;
+    for (size_t at = html.find("\n<!-- Region -->\n"); at != std::string::npos;
+         at = html.find("\n<!-- Region -->\n", at + 1))
+        ++markers;
+    EXPECT_EQ(markers, 4u);
+}
+
+// Text side by side that is no pair of columns stays one region, read line by line, and its
+// HTML is what it always was: no region lines.
+TEST(PdfToHtmlLayout, KeepsTablesAndSideBySideChoicesInLines) {
+    struct TCase {
+        const char* Name;
+        std::vector<TTextPiece> Pieces;
+    } cases[] = {
+        {"two choices on one line",
+         {Piece(72, 400, 100, "Which value measures the delay of a link between two hosts?"),
+          Piece(72, 130, 114, "A. Latency"), Piece(330, 400, 114, "B. Throughput"),
+          Piece(72, 120, 128, "Answer: A")}},
+        {"a table of short cells", {}},
+        {"marks beside the choices", {}},
+    };
+    for (int row = 0; row < 6; ++row) {
+        double baseline = 100 + 14 * row;
+        cases[1].Pieces.push_back(Piece(72, 110, baseline, "Port"));
+        cases[1].Pieces.push_back(Piece(330, 370, baseline, std::to_string(20 + row)));
+        cases[2].Pieces.push_back(Piece(72, 250, baseline, "A. Plan the routing table"));
+        cases[2].Pieces.push_back(Piece(330, 345, baseline, "(A)"));
+    }
+    cases[1].Pieces.push_back(Piece(72, 500, 190, "A line of text across the whole width of the page"));
+    cases[2].Pieces.push_back(Piece(72, 500, 190, "A line of text across the whole width of the page"));
+    for (const TCase& c : cases) {
+        std::vector<TLayoutBlock> blocks = LayOutPage(c.Pieces, {});
+        EXPECT_EQ(RegionTexts(blocks).size(), 1u) << c.Name;
+        std::string html;
+        AppendPageHtml(html, 1, 612, 792, blocks);
+        EXPECT_EQ(html.find("Region"), std::string::npos) << c.Name;
+    }
+}
+
+TEST(PdfToHtmlLayout, KeepsRotatedTextOutOfTheLinesItCrosses) {
+    TTextPiece watermark = Piece(150, 400, 115, "DRAFT", 72);
+    watermark.Top = 20;
+    watermark.Baseline = watermark.Bottom = 115; // placed by its box: the bottom of the slant
+    watermark.Rotated = true;
+    std::vector<TLayoutBlock> blocks =
+        LayOutPage({watermark, Piece(72, 120, 100, "A. Accra"), Piece(280, 360, 100, "B. Addis Abeba"),
+                    Piece(72, 130, 114, "Answer: A")},
+                   {});
+    EXPECT_EQ(RegionTexts(blocks), (std::vector<std::string>{"A. Accra B. Addis Abeba | Answer: A", "DRAFT"}));
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_TRUE(blocks.back().Rotated);
+    std::string html;
+    AppendPageHtml(html, 1, 612, 792, blocks);
+    EXPECT_NE(html.find("\n<!-- Region rotated -->\n<div style=\"position:absolute;top:30;"), std::string::npos)
+        << html;
+}
+
+TEST(PdfToHtmlLayout, JoinsWordsHyphenatedAtTheLineEnd) {
+    struct TCase {
+        const char* First;
+        const char* Second;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        {"a link is rela-", "tively slow", {"a link is relatively", "slow"}},
+        {"a link is rela-", "tively", {"a link is relatively"}},
+        {"a soft hyphen: rela\xAD", "tively slow", {"a soft hyphen: relatively", "slow"}},
+        {"a well-", "Known name", {"a well-", "Known name"}},
+        {"pages 10-", "12 and more", {"pages 10-", "12 and more"}},
+        {"a dash -", "and more", {"a dash -", "and more"}},
+        {"a choice a-", "b) next", {"a choice a-", "b) next"}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TLayoutBlock> blocks =
+            LayOutPage({Piece(72, 300, 100, c.First), Piece(72, 300, 114, c.Second)}, {});
+        std::vector<std::string> lines;
+        for (const TLayoutBlock& block : blocks)
+            lines.push_back(block.Html);
+        EXPECT_EQ(lines, c.Lines) << c.First;
+    }
+}
+
+TEST(PdfToHtmlCodePage, ComposesSpacingAccentsWithTheirLetters) {
+    struct TCase {
+        const char* Name;
+        std::vector<TGlyph> Glyphs;
+        std::string Text;
+    } cases[] = {
+        {"acute drawn before its letter",
+         {{'M', 0, 9}, {0xB4, 10.5, 13.5}, {'e', 9, 15}, {'t', 15, 18}},
+         "M\xE9t"},
+        {"cedilla drawn after its letter", {{'a', 0, 6}, {'c', 6, 11}, {0xB8, 7, 10}, {'o', 11, 17}}, "a\xE7o"},
+        {"circumflex over a dotless i", {{0x2C6, 1, 4}, {0x131, 0, 5}}, "\xEE"},
+        {"an accent beside a letter stays", {{'e', 0, 6}, {0xB4, 8, 11}}, "e\xB4"},
+        {"a caron the code page lacks keeps its letter", {{0x2C7, 1, 5}, {'C', 0, 7}, {'a', 7, 12}}, "Ca"},
+        {"a caron the code page has", {{0x2C7, 1, 5}, {'s', 0, 6}}, "\x9A"},
+        {"a backquote is no accent before a blank", {{'`', 0, 3}, {' ', 3, 6}, {'x', 6, 11}}, "` x"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(GlyphsToWindows1252(c.Glyphs), c.Text) << c.Name;
+}
+
+// A page two million points tall with a UserUnit of 1000: positions beyond what the output
+// units hold must neither overflow nor put every line on one top.
+TEST(PdfToHtmlLayout, ScalesAHugePageDownToFitTheUnits) {
+    std::vector<TTextPiece> pieces;
+    for (int k = 0; k < 5; ++k)
+        pieces.push_back(Piece(72000, 400000, 1.9e9 + 14000.0 * k, "line " + std::to_string(k), 11000));
+    std::vector<TLayoutBlock> blocks = LayOutPage(pieces, {{72000, 1.95e9, 300000, 1.99e9, "x-1_1.jpg"}});
+    ASSERT_EQ(blocks.size(), 6u);
+    for (size_t k = 0; k + 1 < 5; ++k) {
+        EXPECT_LT(blocks[k].Top, blocks[k + 1].Top);
+        EXPECT_LE(static_cast<long long>(blocks[k].Top) + blocks[k].Height, 1000000000LL);
+    }
+    EXPECT_EQ(blocks[0].Html, "line 0");
+    EXPECT_LT(blocks[4].Top, blocks[5].Top); // the picture below the lines
+}

@@ -12,11 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,13 +53,19 @@ struct TRun {
     std::string Out, Err;
 };
 
-// Runs the tool with an argument vector, standard output and error kept apart.
-TRun RunTool(const std::vector<std::string>& arguments, const fs::path& folder) {
-    fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
+// Runs the tool with an argument vector, standard output and error kept apart (in files beside
+// folder, so that the tool's folder holds only what it wrote). inChild runs in the child before
+// the tool starts; a tool that hangs is ended after 20 s and gives the exit code -1.
+TRun RunTool(const std::vector<std::string>& arguments, const fs::path& folder,
+             void (*inChild)() = nullptr) {
+    fs::path out = folder.string() + ".stdout", err = folder.string() + ".stderr";
     pid_t pid = fork();
     if (pid == 0) {
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        alarm(20);
+        if (inChild)
+            inChild();
         dup2(o, 1);
         dup2(e, 2);
         std::vector<char*> argv{const_cast<char*>(Tool.c_str())};
@@ -363,25 +373,33 @@ TEST_F(PdfToHtmlTool, WritesEveryPictureAsJpegBesideTheHtml) {
     EXPECT_TRUE(near(pixel(17, 10), {30, 160, 30}));
 }
 
-// One picture that cannot become a JPEG file must not cost the import the text around it.
+// A picture that cannot be loaded must not cost the import the text around it; one too tall for
+// a JPEG file as it stands is made smaller, to the size the page shows it at.
 TEST_F(PdfToHtmlTool, LeavesOutPicturesItCannotWriteAndKeepsTheText) {
     fs::path html = Folder / "broken.html";
     TRun run =
         RunTool({"-noframes", "-c", (Fixtures / "broken-pictures.pdf").string(), html.string()}, Folder);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "Pages: 2\nPage-1\nPage-2\n");
-    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"broken.html"});
+    EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"broken-1_1.jpg", "broken.html"}));
     std::vector<std::string> expected = {
-        "QUESTION NO: 1", "A picture too tall for JPEG:",     "", "Answer: A",
-        "QUESTION NO: 2", "A picture that cannot be loaded:", "", "Answer: B",
+        "QUESTION NO: 1", "A picture too tall for JPEG:", "<img src=\"broken-1_1.jpg\" width=\"6\" height=\"60\">",
+        "Answer: A",      "QUESTION NO: 2",               "A picture that cannot be loaded:",
+        "",               "Answer: B",
     };
     EXPECT_EQ(ReadingOrder(ReadFile(html), 2), expected);
-    // Said on standard error, once per picture or page.
-    EXPECT_NE(run.Err.find("page 1: a picture of 1 x 65520 pixels"), std::string::npos) << run.Err;
+    TJpeg tall;
+    ASSERT_TRUE(DecodeJpeg(ReadFile(Folder / "broken-1_1.jpg"), tall));
+    EXPECT_EQ(tall.Width, 1);
+    EXPECT_LE(tall.Height, 2000);
+    EXPECT_GE(tall.Height, 1900);
+    // Said on standard error, once for the page.
     EXPECT_NE(run.Err.find("page 2: "), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("its pictures are left out"), std::string::npos) << run.Err;
 }
 
+// A failed run leaves nothing of its own behind, and takes nothing that was there before: an
+// HTML file from an earlier run stays as it was (the importer removes it before a run itself).
 TEST_F(PdfToHtmlTool, FailsWithoutLeavingHtml) {
     struct TCase {
         const char* Name;
@@ -402,16 +420,118 @@ TEST_F(PdfToHtmlTool, FailsWithoutLeavingHtml) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         fs::path html = Folder / c.Output;
-        if (fs::exists(html.parent_path())) {
-            // An HTML file left from an earlier run must not pass for this run's result.
+        const bool earlier = fs::exists(html.parent_path());
+        if (earlier)
             std::ofstream(html) << "<!-- Page 1 -->\n";
-        }
         TRun run = RunTool({"-noframes", "-c", c.Input.string(), html.string()}, Folder);
         EXPECT_EQ(run.ExitCode, c.ExitCode);
         EXPECT_EQ(run.Out, c.OutText);
         EXPECT_NE(run.Err.find(c.ErrText), std::string::npos) << run.Err;
-        EXPECT_EQ(FilesInFolder(), std::vector<std::string>{}) << "left behind";
+        EXPECT_EQ(FilesInFolder(), earlier ? std::vector<std::string>{"out.html"} : std::vector<std::string>{})
+            << "left behind";
+        if (earlier)
+            EXPECT_EQ(ReadFile(html), "<!-- Page 1 -->\n");
+        fs::remove(html);
     }
+}
+
+// A run whose output would replace its input refuses to start, whatever the names; a failing
+// run keeps a file of the same name at the output (not its own) as it was.
+TEST_F(PdfToHtmlTool, NeverWritesOverItsInputNorRemovesWhatItDidNotMake) {
+    const std::string notes = "<html>my notes</html>\n";
+    std::ofstream(Folder / "notes.html") << notes;
+    fs::copy_file(Fixtures / "two-pages.pdf", Folder / "self.pdf");
+    fs::create_symlink(Folder / "self.pdf", Folder / "link.html");
+    fs::copy_file(Fixtures / "damaged.pdf", Folder / "doc.pdf");
+    std::ofstream(Folder / "keep.txt") << "keep me\n";
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Arguments; // relative to the test folder
+        int ExitCode;
+    } cases[] = {
+        {"the output named after the input", {"notes.html"}, 99},
+        {"one file named twice", {"self.pdf", "self.pdf"}, 99},
+        {"one file by two names", {"self.pdf", "link.html"}, 99},
+        {"a damaged PDF over a file of the user's", {"doc.pdf", "keep.txt"}, 1},
+    };
+    const std::string pdf = ReadFile(Folder / "self.pdf");
+    for (const TCase& c : cases) {
+        std::vector<std::string> arguments;
+        for (const std::string& argument : c.Arguments)
+            arguments.push_back((Folder / argument).string());
+        TRun run = RunTool(arguments, Folder);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name << ": " << run.Err;
+        EXPECT_EQ(ReadFile(Folder / "notes.html"), notes) << c.Name;
+        EXPECT_EQ(ReadFile(Folder / "self.pdf"), pdf) << c.Name;
+        EXPECT_EQ(ReadFile(Folder / "keep.txt"), "keep me\n") << c.Name;
+        EXPECT_EQ(FilesInFolder(),
+                  (std::vector<std::string>{"doc.pdf", "keep.txt", "link.html", "notes.html", "self.pdf"}))
+            << c.Name;
+    }
+}
+
+// Picture files are made new: a name that is taken (a link planted there, a FIFO, the pictures
+// of another HTML file whose name cleans up to the same stem) is left alone and another is used.
+TEST_F(PdfToHtmlTool, CreatesEveryPictureAsANewFile) {
+    const fs::path outside = Folder.string() + "-target";
+    std::ofstream(outside) << "not yours\n";
+    fs::create_symlink(outside, Folder / "a_b-1_1.jpg");
+    ASSERT_EQ(mkfifo((Folder / "a_b-1_2.jpg").c_str(), 0600), 0);
+
+    TRun first = RunTool({(Fixtures / "pictures.pdf").string(), (Folder / "a b.html").string()}, Folder);
+    ASSERT_EQ(first.ExitCode, 0) << first.Err;
+    TRun second = RunTool({(Fixtures / "tiles-and-scans.pdf").string(), (Folder / "a_b.html").string()}, Folder);
+    ASSERT_EQ(second.ExitCode, 0) << second.Err;
+    EXPECT_EQ(ReadFile(outside), "not yours\n");
+    fs::remove(outside);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(Folder / "a_b-1_2.jpg")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Folder / "a_b-1_1.jpg")));
+
+    // Each HTML file names pictures of its own, each the picture its PDF shows.
+    const std::regex image("<img src=\"([^\"]*)\"");
+    std::set<std::string> named;
+    for (const char* html : {"a b.html", "a_b.html"}) {
+        const std::string text = ReadFile(Folder / html);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), image); it != std::sregex_iterator(); ++it) {
+            const std::string name = (*it)[1];
+            EXPECT_TRUE(named.insert(name).second) << name << " named twice";
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Folder / name))) << name;
+        }
+    }
+    EXPECT_EQ(named.size(), 4u); // two pictures, the chart of tiles and the scan of page 3
+    const std::string photo = ReadFile(Fixtures / "pictures.pdf");
+    EXPECT_NE(photo.find(ReadFile(Folder / "a_b-1_1-2.jpg")), std::string::npos)
+        << "the first run's photo, byte for byte";
+}
+
+// A picture that cannot be written is an output failure: exit code 2, with the system's reason,
+// and nothing of the run left behind.
+TEST_F(PdfToHtmlTool, ReportsAPictureItCannotWriteWithItsReason) {
+    TRun run = RunTool({(Fixtures / "pictures.pdf").string(), (Folder / "exam.html").string()}, Folder, [] {
+        // A file size limit stands in for a full disk.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{200, 200};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(run.ExitCode, 2) << run.Err;
+    EXPECT_NE(run.Err.find(std::strerror(EFBIG)), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("exam-1_1.jpg"), std::string::npos) << run.Err;
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{});
+}
+
+// A page tree that promises three pages and has two: the two are kept, the third is reported.
+TEST_F(PdfToHtmlTool, KeepsThePagesItCanRead) {
+    const fs::path html = Folder / "lying.html";
+    TRun run = RunTool({(Fixtures / "lying-count.pdf").string(), html.string()}, Folder);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Pages: 3\nPage-1\nPage-2\nPage-3\n");
+    EXPECT_NE(run.Err.find("page 3"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("1 of 3 pages could not be read"), std::string::npos) << run.Err;
+    const std::vector<std::string> expected = {
+        "QUESTION NO: 1", "Which page is this? It is page 1.", "Answer: A",
+        "QUESTION NO: 2", "Which page is this? It is page 2.", "Answer: A",
+    };
+    EXPECT_EQ(ReadingOrder(ReadFile(html), 3), expected);
 }
 
 } // namespace

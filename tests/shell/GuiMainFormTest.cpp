@@ -428,6 +428,34 @@ TEST_F(MainFormTest, AFailedImportClosesTheFileAndSaysSo) {
     EXPECT_TRUE(FDialogs.Calls.empty());
 }
 
+// Scanned pages have no text to import: the user is told which, with OCR as the way out; in an
+// information box when other pages gave questions, in the failure box when none could.
+TEST_F(MainFormTest, ScannedPagesAreNamedWithOcrAsTheWayOut) {
+    TMainForm& form = Open();
+    struct TCase {
+        const char* Fixture;
+        const char* Says;
+        unsigned Style;
+        bool Opened;
+    } cases[] = {
+        {"scanned.pdf", "No page of the PDF has a text layer", MB_ICONERROR, false},
+        {"tiles-and-scans.pdf", "Page 3 has no text layer", MB_ICONINFORMATION, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        const fs::path pdf = FFolder.Path() / c.Fixture;
+        fs::copy_file(fs::path(ORVANE_FIXTURES) / "pdf" / c.Fixture, pdf);
+        FDialogs.Calls.clear();
+        ASSERT_TRUE(Import(pdf));
+        const auto messages = Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].Text.find(c.Says), std::string::npos) << messages[0].Text;
+        EXPECT_NE(messages[0].Text.find("OCR"), std::string::npos) << messages[0].Text;
+        EXPECT_EQ(messages[0].Style, c.Style);
+        EXPECT_EQ(form.SourceFile().Opened(), c.Opened);
+    }
+}
+
 TEST_F(MainFormTest, AFailedSaveKeepsTheQuestionsUnsavedAndSaysSo) {
     TMainForm& form = Open();
     ASSERT_TRUE(Import(FExam));

@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# PDF layout benchmark: how much of pdftotext's text our pdftohtml gives in the same order, and how
+# much memory each needs for a page with a huge one-bit picture (a scan). Measured in the same run,
+# on the same files:
+#   - word order: the share of pdftotext's words that our tool's text (read as the import reads
+#     it: region by region, each by top and left) holds in the same order (the longest common
+#     subsequence of the two word lists over pdftotext's word count), on the project's two-column
+#     fixture and on a single-column exam made here;
+#   - peak memory (/usr/bin/time) of our pdftohtml and of pdftotext on a PDF with two pages of
+#     8992 x 10384 one-bit pictures.
+#
+#   bench/pdf/layout.sh [BUILD_DIR]     (default: build; BEFORE=PATH measures another pdftohtml
+#                                       beside it, for a comparison with an earlier build)
+#
+# Goals: word order at least 0.95 on the two-column pages; peak memory at most pdftotext's plus
+# 30 MB.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${1:-build}
+tool=$build/bin/pdftohtml
+if [ ! -x "$tool" ]; then
+  echo "bench/pdf: $tool not found; build first: cmake --build $build --target pdftohtml" >&2
+  exit 1
+fi
+for peer in /usr/bin/pdftotext /usr/bin/time; do
+  if [ ! -x "$peer" ]; then
+    echo "bench/pdf: $peer not found (scripts/install-deps.sh installs it)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+/usr/bin/python3 - "$work" "$tool" "${BEFORE:-}" <<'EOF'
+import html
+import os
+import re
+import subprocess
+import sys
+import zlib
+
+from reportlab.lib.pagesizes import letter
+from reportlab.pdfgen import canvas
+
+work, tool, before = sys.argv[1], sys.argv[2], sys.argv[3]
+tools = [("ours", tool)] + ([("before", before)] if before else [])
+
+
+def run(command):
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def peak_mb(command):
+    memory = os.path.join(work, "peak.txt")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", memory] + command, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(memory) as f:
+        return int(f.read().split()[-1]) / 1024.0
+
+
+DIV = re.compile(r'<div style="position:absolute;top:(\d+);left:(\d+);width:\d+;height:(\d+)[^"]*">(.*)</div>')
+
+
+def import_text(path):
+    """The text of our tool's HTML as the import's layout formatter reads it."""
+    with open(path, encoding="cp1252", errors="replace") as f:
+        lines = f.read().split("\n")
+    words, page, region = [], [], 0
+
+    def flush():
+        page.sort(key=lambda b: (b[0], b[1], b[2]))
+        for block in page:
+            words.extend(html.unescape(re.sub(r"<[^>]*>", " ", block[3])).split())
+        page.clear()
+
+    for line in lines:
+        if line.startswith("<!-- Page "):
+            flush()
+            region = 0
+        elif line.startswith("<!-- Region"):
+            region += 1
+        else:
+            m = DIV.search(line)
+            if m:
+                page.append((region, int(m.group(1)), int(m.group(2)), m.group(4)))
+    flush()
+    return words
+
+
+def in_order(reference, ours):
+    """Longest common subsequence of the two word lists, over the reference's length."""
+    if not reference:
+        return 1.0
+    previous = [0] * (len(ours) + 1)
+    for word in reference:
+        current = [0]
+        for k, other in enumerate(ours):
+            current.append(previous[k] + 1 if word == other else max(previous[k + 1], current[k]))
+        previous = current
+    return previous[-1] / len(reference)
+
+
+def word_order(name, pdf):
+    reference_file = os.path.join(work, name + ".txt")
+    run(["/usr/bin/pdftotext", pdf, reference_file])
+    with open(reference_file, encoding="utf-8", errors="replace") as f:
+        # Our HTML is in Windows-1252; a word it cannot hold does not count against the order.
+        reference = [w for w in f.read().split() if all(ord(c) < 0x2000 or c in "\u20ac\u2013\u2014\u2018\u2019\u201c\u201d" for c in w)]
+    scores = []
+    for label, path in tools:
+        out = os.path.join(work, "%s-%s.html" % (name, label))
+        run([path, "-noframes", "-c", pdf, out])
+        scores.append("%s %.3f" % (label, in_order(reference, import_text(out))))
+    print("word order against pdftotext, %-26s %s (%d words)" % (name + ":", ", ".join(scores), len(reference)))
+    return scores
+
+
+def make_single_column(path, pages=20):
+    c = canvas.Canvas(path, pagesize=letter, invariant=1)
+    number = 0
+    for page in range(1, pages + 1):
+        c.setFont("Helvetica", 9)
+        c.drawCentredString(306, 756, "Benchmark Exam Guide - Version 1.0")
+        c.drawCentredString(306, 36, "- %d -" % page)
+        y = 720
+        for _ in range(4):
+            number += 1
+            c.setFont("Helvetica-Bold", 11)
+            c.drawString(72, y, "QUESTION NO: %d" % number)
+            y -= 14
+            c.setFont("Helvetica", 11)
+            for line in ("A company wants to move its services to a new network and keep the old",
+                         "addresses reachable for a legacy client. Which step comes first?"):
+                c.drawString(72, y, line)
+                y -= 14
+            for choice in ("A. Plan the routing table", "B. Renumber every host",
+                           "C. Keep a second gateway", "D. Disable the firewall"):
+                c.drawString(72, y, choice)
+                c.drawString(330, y, "(%s)" % choice[0])
+                y -= 14
+            c.drawString(72, y, "Answer: C")
+            y -= 28
+        c.showPage()
+    c.save()
+
+
+def make_huge_picture(path, pages=2, width=8992, height=10384):
+    """A PDF whose pages each show a one-bit picture of width x height pixels (a 600 dpi scan of a
+    page) over most of the page, with a line of text above it. Written by hand: reportlab would
+    make the picture 8-bit."""
+    row = bytearray(b"\xff" * ((width + 7) // 8))
+    stripes = bytearray(row)
+    for x in range(0, len(stripes), 16):
+        stripes[x:x + 4] = b"\x00\x0f\xf0\x00"
+    raw = bytearray()
+    for y in range(height):
+        raw += stripes if (y // 40) % 3 == 0 else row
+    data = zlib.compress(bytes(raw), 6)
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", None,
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    kids = []
+    for page in range(pages):
+        image = len(objects) + 1
+        objects.append(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray "
+                       b"/BitsPerComponent 1 /Filter /FlateDecode /Length %d >>\nstream\n" % (width, height, len(data))
+                       + data + b"\nendstream")
+        content = (b"BT /F1 11 Tf 72 740 Td (QUESTION NO: %d - the scan below shows the exhibit.) Tj ET\n"
+                   b"q 468 0 0 540 72 150 cm /Im0 Do Q\n" % (page + 1))
+        objects.append(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
+                       b"/Resources << /Font << /F1 3 0 R >> /XObject << /Im0 %d 0 R >> >> >>"
+                       % (image + 1, image))
+        kids.append(len(objects))
+    objects[1] = b"<< /Type /Pages /Count %d /Kids [%s] >>" % (pages, b" ".join(b"%d 0 R" % k for k in kids))
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+fixture = os.path.join("tests", "fixtures", "pdf", "two-columns.pdf")
+word_order("two-column fixture", fixture)
+single = os.path.join(work, "single.pdf")
+make_single_column(single)
+word_order("single-column exam", single)
+word_order("single-column fixture", os.path.join("tests", "fixtures", "pdf", "two-pages.pdf"))
+
+huge = os.path.join(work, "huge.pdf")
+make_huge_picture(huge)
+print("huge one-bit pictures: %.1f MB PDF, two pages of 8992 x 10384 pixels" % (os.path.getsize(huge) / 1e6))
+peer = peak_mb(["/usr/bin/pdftotext", huge, os.path.join(work, "huge.txt")])
+print("peak memory: pdftotext %.1f MB" % peer)
+for label, path in tools:
+    folder = os.path.join(work, "huge-" + label)
+    os.makedirs(folder)
+    ours = peak_mb([path, "-noframes", "-c", huge, os.path.join(folder, "huge.html")])
+    pictures = [f for f in os.listdir(folder) if f.endswith(".jpg")]
+    size = sum(os.path.getsize(os.path.join(folder, f)) for f in pictures) / 1e6
+    print("peak memory: %-6s %.1f MB (pdftotext + %.1f MB; goal at most + 30 MB: %s), %d pictures, %.2f MB"
+          % (label, ours, ours - peer, "met" if ours - peer <= 30 else "NOT met", len(pictures), size))
+EOF
