@@ -207,6 +207,7 @@ void TSourceFile::ExamTaskDone(std::intptr_t result) {
             FModified = true;
             ShowResult();
             EndProcessing();
+            TellWhenNoQuestion();
         } else {
             EndProcessing();
             Close();
@@ -241,6 +242,8 @@ void TSourceFile::PDFImportDone(std::intptr_t result) {
         // Questions on scanned pages are missing from the tree: the user must know why.
         if (!note.empty() && Window)
             Window->ShowInformation(Utf8ToWin1252(FFileName.filename().string()) + ":\r\n\r\n" + note);
+        else
+            TellWhenNoQuestion();
     } else {
         EndProcessing();
         Close();
@@ -250,10 +253,22 @@ void TSourceFile::PDFImportDone(std::intptr_t result) {
     }
 }
 
+// An import that found no question succeeded, but the user sees an empty tree: say which
+// setting or format to try.
+void TSourceFile::TellWhenNoQuestion() {
+    if (!Window || !FExam || FExam->QuestionCount() > 0)
+        return;
+    const bool recognising = Settings && Settings->AutoDetectStyle;
+    Window->ShowInformation(FormatWithFileName(
+        LocalizedText(recognising ? "MSG_NO_QUESTION_RECOGNISED" : "MSG_NO_QUESTION_CLASSIC"), FFileName));
+}
+
 void TSourceFile::ShowResult() {
     ClearStatus();
     if (FExam && StatusBar)
-        StatusBar->SetText(FExam->QuestionNumberPattern());
+        StatusBar->SetText(FExam->RecognisedStyle().empty()
+                               ? FExam->QuestionNumberPattern()
+                               : FExam->QuestionNumberPattern() + ", style: " + FExam->RecognisedStyle());
     if (Window)
         Window->SetBusyCursor(false);
     if (MRUList)

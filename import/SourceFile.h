@@ -108,6 +108,7 @@ private:
     void LaunchDesigner(const std::filesystem::path& savedFile);
     // The localized text with the file's name, and below it what went wrong when that is known.
     void ShowError(std::string_view textKey, const std::filesystem::path& file, const std::string& cause);
+    void TellWhenNoQuestion();
 
     bool FOpened = false;
     bool FModified = false;

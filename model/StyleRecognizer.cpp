@@ -1182,13 +1182,25 @@ void TRecognizer::RemovePageDebris() {
         for (size_t k = a; k < b; ++k)
             if (seen[k].second >= firstStart)
                 where.push_back(seen[k].second);
+        // A title stands between ever other lines; a question that the dump holds twice
+        // brings its neighbours along.
         size_t structural = 0;
+        std::vector<std::uint64_t> before, after;
+        auto hashOf = [&](size_t k) { return k < n ? std::hash<string_view>{}(TrimView(FSource[k])) : 0; };
         for (size_t i : where) {
             const size_t next = nextFilled(i), previous = previousFilled(i);
             if ((next < n && info[next].Choice.Kind && info[next].Choice.Letter == 0) ||
                 (previous < n && isStart(previous)))
                 ++structural;
+            before.push_back(hashOf(previous));
+            after.push_back(hashOf(next));
         }
+        auto distinct = [](std::vector<std::uint64_t>& v) {
+            std::sort(v.begin(), v.end());
+            return static_cast<size_t>(std::unique(v.begin(), v.end()) - v.begin());
+        };
+        if (distinct(before) * 3 < where.size() * 2 || distinct(after) * 3 < where.size() * 2)
+            continue;
         if (structural * 2 >= where.size())
             continue; // a prompt or an instruction that the questions share
         for (size_t i : where)

@@ -135,7 +135,9 @@ TEST(PDFImportEndToEnd, WatermarkStaysOutOfTheChoices) {
         const TRunResult r = Import(folder, Fixtures / "watermark.pdf", folder / "exam.txt", style ? "" : StyleOff);
         ASSERT_EQ(r.Exit, 0) << r.Err;
         const std::string text = ReadWholeFile(folder / "exam.txt");
-        EXPECT_TRUE(HoldsInOrder(text, {"A. Accra B. Addis Abeba\r\n", "Answer: A\r\n"}));
+        // The recognition also parts the two choices that share the line.
+        EXPECT_TRUE(HoldsInOrder(text, {style ? "A. Accra\r\nB. Addis Abeba\r\n" : "A. Accra B. Addis Abeba\r\n",
+                                        "Answer: A\r\n"}));
         EXPECT_EQ(text.find("DRAFT") == std::string::npos, style) << text;
         if (!style)
             EXPECT_NE(text.find("\r\nDRAFT\r\n"), std::string::npos) << text;

@@ -88,6 +88,9 @@ TEST_F(StyleRecognizerTest, EachStyleGivesTheExpectedExport) {
         {"key-with-reasons", "Question #n / A) / answer key", 3, 0},
         // "#### Q1." headings, a "1 :" line inside the question, "Correct Answer:".
         {"numbers-colon-q-headings", "Qn. / A. / Correct Answer:", 2, 0},
+        // A question the dump holds three times keeps its lines; the title that interrupts
+        // other lines goes, even between two choices.
+        {"repeated-question", "QUESTION n / A. / Answer:", 5, 0},
     };
     const bool refresh = std::getenv("ORVANE_REFRESH_GOLDEN") != nullptr;
     const TFormatterSettings settings = FreshInstall();

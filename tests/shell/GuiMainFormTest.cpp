@@ -173,7 +173,10 @@ TEST_F(MainFormTest, ATextImportShowsTreeViewsTitleAndPattern) {
     EXPECT_EQ(form.windowTitle(), "Orvane - exam.txt");
     ASSERT_NE(source.Exam(), nullptr);
     EXPECT_FALSE(source.Exam()->QuestionNumberPattern().empty());
-    EXPECT_EQ(form.StatusPanel()->text().toStdString(), source.Exam()->QuestionNumberPattern());
+    // The status bar names the pattern and what the style recognition found.
+    EXPECT_FALSE(source.Exam()->RecognisedStyle().empty());
+    EXPECT_EQ(form.StatusPanel()->text().toStdString(),
+              source.Exam()->QuestionNumberPattern() + ", style: " + source.Exam()->RecognisedStyle());
     ASSERT_EQ(form.MRUList().Items().size(), 1u);
     EXPECT_EQ(form.MRUList().Items()[0], FExam);
     EXPECT_TRUE(Messages().empty());
@@ -426,6 +429,30 @@ TEST_F(MainFormTest, AFailedImportClosesTheFileAndSaysSo) {
     FDialogs.Calls.clear();
     EXPECT_TRUE(form.close()); // nothing to ask about
     EXPECT_TRUE(FDialogs.Calls.empty());
+}
+
+// A dump in which no question is found opens with its description, and an information box
+// names the setting or the format to try.
+TEST_F(MainFormTest, NoQuestionFoundSaysWhatToTry) {
+    TMainForm& form = Open();
+    const fs::path notes = FFolder.Path() / "notes.txt";
+    std::ofstream(notes, std::ios::binary) << "Just notes.\r\nNothing numbered.\r\n";
+    for (bool recognising : {true, false}) {
+        SCOPED_TRACE(recognising ? "recognition on" : "recognition off");
+        form.Settings().AutoDetectStyle = recognising;
+        FDialogs.Calls.clear();
+        FDialogs.Buttons.push_back(IDNO); // the description of the last import goes unsaved
+        ASSERT_TRUE(Import(notes));
+        const auto messages = Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].Style, MB_ICONINFORMATION);
+        EXPECT_NE(messages[0].Text.find("No question was found in \"" + notes.string() + "\""), std::string::npos)
+            << messages[0].Text;
+        EXPECT_NE(messages[0].Text.find(recognising ? "question number formats" : "Recognise the dump's style"),
+                  std::string::npos)
+            << messages[0].Text;
+        EXPECT_TRUE(form.SourceFile().Opened());
+    }
 }
 
 // Scanned pages have no text to import: the user is told which, with OCR as the way out; in an
