@@ -444,13 +444,14 @@ TEST_F(MainFormTest, NoQuestionFoundSaysWhatToTry) {
         FDialogs.Buttons.push_back(IDNO); // the description of the last import goes unsaved
         ASSERT_TRUE(Import(notes));
         const auto messages = Messages();
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].Style, MB_ICONINFORMATION);
-        EXPECT_NE(messages[0].Text.find("No question was found in \"" + notes.string() + "\""), std::string::npos)
-            << messages[0].Text;
-        EXPECT_NE(messages[0].Text.find(recognising ? "question number formats" : "Recognise the dump's style"),
+        ASSERT_FALSE(messages.empty());
+        const auto& said = messages.back(); // after the save prompt of the second import
+        EXPECT_EQ(said.Style, MB_ICONINFORMATION);
+        EXPECT_NE(said.Text.find("No question was found in \"" + notes.string() + "\""), std::string::npos)
+            << said.Text;
+        EXPECT_NE(said.Text.find(recognising ? "question number formats" : "Recognise the dump's style"),
                   std::string::npos)
-            << messages[0].Text;
+            << said.Text;
         EXPECT_TRUE(form.SourceFile().Opened());
     }
 }
