@@ -238,8 +238,19 @@ template <std::size_t N> bool MayStartWord(string_view s, size_t p, const string
     return false;
 }
 
-constexpr string_view QuestionWords[] = {"question", "questao", "pregunta", "frage", "domanda",
-                                         "vraag",    "pytanie", "soru",     "kysymys", "otazka"};
+// "Question 3 of 65", "Question 3/65": the count after a question's number is no part of it.
+size_t SkipCount(string_view s, size_t p) {
+    size_t of = SkipSpaces(s, p), after = 0;
+    if (of < s.size() && s[of] == '/')
+        after = of + 1;
+    else if (!WordAt(s, of, "of", after) && !WordAt(s, of, "de", after) && !WordAt(s, of, "von", after))
+        return p;
+    size_t total = SkipSpaces(s, after);
+    return ParseNumber(s, total) >= 0 ? total : p;
+}
+
+constexpr string_view QuestionWords[] = {"question", "questao", "pregunta", "frage",  "domanda", "vraag",
+                                         "pytanie",  "soru",    "kysymys",  "otazka", "soal",    "cau"};
 
 TStartMark ParseWordStart(string_view s) {
     TStartMark m;
@@ -283,6 +294,7 @@ TStartMark ParseWordStart(string_view s) {
     const int number = ParseNumber(s, p);
     if (number < 0 || (p < s.size() && IsAsciiLetter(s[p])))
         return m;
+    p = SkipCount(s, p);
     while (p < s.size() && (s[p] == '.' || s[p] == ')' || s[p] == ':' || s[p] == ']' || s[p] == '-' ||
                             s[p] == '*' || s[p] == '_' || IsSpace(s[p])))
         ++p;
@@ -418,6 +430,11 @@ TChoiceMark ParseChoice(string_view s) {
         m.Text = static_cast<std::uint32_t>(SkipSpaces(s, p + 3));
         return m;
     }
+    // "*B. text": the star marks the right choice.
+    if (p + 2 < s.size() && s[p] == '*' && IsAsciiLetter(s[p + 1]) && !IsAsciiLetter(s[p + 2])) {
+        m.Checked = true;
+        ++p;
+    }
     bool bold = false;
     if (s.substr(p, 2) == "**" || s.substr(p, 2) == "__") {
         bold = true;
@@ -461,10 +478,11 @@ constexpr string_view AnswerQualifiers[] = {"the correct", "correct", "right", "
 constexpr string_view AnswerLabels[] = {
     "answers", "answer",   "ans",      "reponses", "reponse",    "respuestas", "respuesta", "respostas",
     "resposta", "risposte", "risposta", "antworten", "antwort",  "loesung",    "losung",    "antwoord",
-    "odpowiedz", "svar",    "vastaus",  "cevap",    "jawaban",   "gabarito",   "solution",  "solucion",
+    "odpowiedz", "odpowied", "svar",    "vastaus",  "cevap",    "jawaban",   "gabarito",   "solution",  "solucion",
     "soluzione", "key",     "correct"};
-constexpr string_view AnswerTails[] = {"correctas", "correcta", "correctes", "correcte", "corretas",
-                                       "correta",   "corrette", "corretta",  "correct",  "key"};
+constexpr string_view AnswerTails[] = {"correctas", "correcta", "correctes", "correcte", "corretas", "correta",
+                                       "corrette",  "corretta", "correct",   "key",      "options",  "option",
+                                       "choices",   "choice"};
 
 TAnswerMark ParseAnswerLabel(string_view s) {
     TAnswerMark m;
@@ -479,11 +497,15 @@ TAnswerMark ParseAnswerLabel(string_view s) {
             break;
         }
     bool found = false;
-    for (string_view label : AnswerLabels)
-        if (WordAt(s, p, label, end)) {
-            found = true;
+    for (size_t from : {p, begin}) { // "Correct option:": the qualifier is the label itself
+        for (string_view label : AnswerLabels)
+            if (WordAt(s, from, label, end)) {
+                found = true;
+                break;
+            }
+        if (found)
             break;
-        }
+    }
     if (!found)
         return m;
     p = end;
@@ -748,7 +770,7 @@ std::vector<TSeries> FindSeries(const std::vector<TBlockLine>& lines, size_t fro
         } else if (it == open.end() || it->Next != m.Letter) {
             continue;
         }
-        it->Items.push_back({j, 0, m.Text, false});
+        it->Items.push_back({j, 0, m.Text, m.Checked});
         it->Next = static_cast<char>(m.Letter + 1);
         // Choices run together on one line: "A. Runlevel 3 B. Runlevel 4 C. Runlevel 5".
         if (m.Close != '.' && m.Close != ')' && m.Close != ':')
@@ -912,8 +934,8 @@ TBlockParse ParseBlock(const std::vector<TBlockLine>& lines, const TDumpHabits& 
     }
     if (!best)
         parse.TextEnd = parse.AnswerLine >= 0 ? static_cast<size_t>(parse.AnswerLine) : n;
-    if (best && best->Key == -1 && (!parse.HasAnswer || (parse.Answer.Text.empty() && !parse.Answer.Letters))) {
-        // Task lists: the ticked boxes are the answer.
+    if (best && (!parse.HasAnswer || (parse.Answer.Text.empty() && !parse.Answer.Letters))) {
+        // Task lists: the ticked boxes are the answer; so are starred letters ("*B.").
         std::string letters;
         for (size_t k = 0; k < best->Items.size(); ++k)
             if (best->Items[k].Checked) {
@@ -1228,6 +1250,13 @@ void TRecognizer::TakeAnswerKey() {
     };
     auto parseEntry = [](string_view s, TEntry& e) {
         size_t p = SkipMarkup(s, 0);
+        // "Answers: 1-a 2-b 3-a", "Key: 1-A, 2-B"
+        if (p < s.size() && !IsDigit(s[p])) {
+            const TAnswerMark label = ParseAnswerLabel(s);
+            if (label.Kind != 'W')
+                return false;
+            p = label.Value;
+        }
         const int number = ParseNumber(s, p);
         if (number < 0)
             return false;
@@ -1240,6 +1269,12 @@ void TRecognizer::TakeAnswerKey() {
             p += label.Value;
         e.Number = number;
         e.Value = ParseAnswerValue(s, p, 0, true);
+        if (!e.Value.Letters) {
+            // Entries in a row, set apart by blanks only: "1-a  2-b  3-a".
+            const TAnswerValue loose = ParseAnswerValue(s, p, 0, false);
+            if (loose.Letters && !loose.Prose.empty() && IsDigit(loose.Prose.front()))
+                e.Value = loose;
+        }
         return e.Value.Letters;
     };
     const size_t n = FLines.size();
@@ -1251,9 +1286,23 @@ void TRecognizer::TakeAnswerKey() {
             continue;
         TEntry e{i, 0, {}};
         if (parseEntry((*FLines[i]), e)) {
-            if (!entries.empty() && e.Number >= entries.back().Number)
+            // Several entries on one line: "1-A  2-C  3-B", "1. A, 2. C".
+            std::vector<TEntry> row{e};
+            const string_view line = *FLines[i];
+            while (!row.back().Value.Prose.empty()) {
+                TEntry next{i, 0, {}};
+                const size_t at = line.rfind(row.back().Value.Prose);
+                if (at == npos || !parseEntry(line.substr(at), next) ||
+                    next.Number <= row.back().Number)
+                    break;
+                row.back().Value.Prose.clear();
+                row.push_back(next);
+            }
+            if (row.size() > 1 && !row.back().Value.Prose.empty())
+                row.resize(1); // prose after them: not a row of entries after all
+            if (!entries.empty() && row.back().Number >= entries.back().Number)
                 break;
-            entries.push_back(e);
+            entries.insert(entries.end(), row.rbegin(), row.rend());
             gap = 0;
             continue;
         }
@@ -1329,7 +1378,7 @@ std::vector<TStart> TRecognizer::UserStarts(const std::string& format, size_t fr
         if (end == begin)
             continue;
         // The separator after the number is no part of the question: "Question 1 : Quel ...".
-        size_t rest = end;
+        size_t rest = SkipCount(line, end);
         while (rest < line.size() && (line[rest] == '*' || line[rest] == '_' || line[rest] == ':' ||
                                       line[rest] == '.' || line[rest] == ')' || line[rest] == ']' ||
                                       line[rest] == '-' || IsSpace(line[rest])))

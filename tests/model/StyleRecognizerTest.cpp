@@ -91,6 +91,11 @@ TEST_F(StyleRecognizerTest, EachStyleGivesTheExpectedExport) {
         // A question the dump holds three times keeps its lines; the title that interrupts
         // other lines goes, even between two choices.
         {"repeated-question", "QUESTION n / A. / Answer:", 5, 0},
+        // "Question 1 of 3", a starred right choice "*B.", "Correct option: B", and a key
+        // line that holds the entries with a label: "Key: 1-A, 2-B, 3-B".
+        {"counted-starred-option", "Question n of n / A. / Correct option: + answer key", 3, 0},
+        // A key of entries in a row, set apart by blanks: "Answers: 1-a  2-b  3-a".
+        {"key-in-a-row", "n. / a) / answer key", 3, 0},
     };
     const bool refresh = std::getenv("ORVANE_REFRESH_GOLDEN") != nullptr;
     const TFormatterSettings settings = FreshInstall();
