@@ -1646,9 +1646,12 @@ TRecognisedDump TRecognizer::Run() {
     for (size_t k = 0; k < starts.size(); ++k)
         blocks.push_back(Block(starts, k, n));
     // Learn the dump's habits from the questions that have choices, then read every question.
+    std::vector<TBlockParse> parses;
+    parses.reserve(blocks.size());
     size_t letterLabels = 0, withChoices = 0;
     for (const auto& block : blocks) {
-        const TBlockParse p = ParseBlock(block, FHabits);
+        parses.push_back(ParseBlock(block, FHabits));
+        const TBlockParse& p = parses.back();
         if (p.Choices.size() < 2)
             continue;
         ++withChoices;
@@ -1657,10 +1660,9 @@ TRecognisedDump TRecognizer::Run() {
             ++letterLabels;
     }
     FHabits.LetterLabelAnswers = letterLabels >= 2 && letterLabels * 3 >= withChoices;
-    std::vector<TBlockParse> parses;
-    parses.reserve(blocks.size());
-    for (const auto& block : blocks)
-        parses.push_back(ParseBlock(block, FHabits));
+    if (FHabits.LetterLabelAnswers) // read again the questions the habit speaks for
+        for (size_t k = 0; k < blocks.size(); ++k)
+            parses[k] = ParseBlock(blocks[k], FHabits);
 
     const TStart& first = starts.front();
     for (size_t i = 0; i < first.Line; ++i)
