@@ -176,7 +176,11 @@ std::string WriteGift(const TExportExam& exam, int& skipped) {
                 out += "~%" + (*fractions)[c] + "%";
             else
                 out += right ? "=" : "~";
-            out += GiftHtml(item.Choices[c]) + "\r\n";
+            // A choice that begins with '%' would read as a weight.
+            std::string choice = GiftHtml(item.Choices[c]);
+            if (choice.rfind('%', 0) == 0)
+                choice.replace(0, 1, "&\\#37;");
+            out += choice + "\r\n";
         }
         if (!item.Explanation.Empty())
             out += "####" + GiftHtml(item.Explanation) + "\r\n";

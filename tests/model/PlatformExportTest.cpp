@@ -278,10 +278,10 @@ TEST_P(PlatformExportTest, EveryQuestionChoiceAnswerAndPictureReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlatformExportTest,
-                         ::testing::Values(TFormatCase{".xml", "moodle-xml.expected", 6, 2},
-                                           TFormatCase{".gift", "gift.expected", 5, 3},
-                                           TFormatCase{".aiken", "aiken.expected", 2, 6},
-                                           TFormatCase{".zip", "qti.expected", 6, 2}),
+                         ::testing::Values(TFormatCase{".xml", "moodle-xml.expected", 7, 3},
+                                           TFormatCase{".gift", "gift.expected", 6, 4},
+                                           TFormatCase{".aiken", "aiken.expected", 3, 7},
+                                           TFormatCase{".zip", "qti.expected", 7, 3}),
                          [](const auto& info) { return std::string(info.param.Extension + 1); });
 
 TEST(AnswerKeyTest, LettersAsDumpsWriteThem) {

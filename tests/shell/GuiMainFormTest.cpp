@@ -354,7 +354,7 @@ TEST_F(MainFormTest, PlatformSavesCountWhatTheyLeftOutAndStartNoDesigner) {
     FDialogs.Paths.push_back(FFolder.Path() / "out.txt");
     form.Action("aFileSaveAs")->trigger();
     ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(starts); }));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(starts).find('\n') != std::string::npos; }));
     EXPECT_EQ(ReadFile(starts), "/i:" + (FFolder.Path() / "out.txt").string() + "\n");
 }
 
