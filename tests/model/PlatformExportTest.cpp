@@ -284,6 +284,30 @@ INSTANTIATE_TEST_SUITE_P(Formats, PlatformExportTest,
                                            TFormatCase{".zip", "qti.expected", 7, 3}),
                          [](const auto& info) { return std::string(info.param.Extension + 1); });
 
+TEST(PlatformWriterTest, MoreRightChoicesThanMoodlesGradesCanShareAreLeftOut) {
+    // Eleven choices that must all be chosen: 100/11 is no grade Moodle knows, and its import
+    // would refuse the whole file.
+    TExportExam exam;
+    exam.Category = "exam";
+    TExportQuestion question;
+    question.Number = 1;
+    question.Name = "1. Eleven";
+    question.Text.Lines = {{{"Pick all", -1, {}, {}}}};
+    for (int c = 0; c < 11; ++c) {
+        question.Choices.push_back(TExportText{{{{std::to_string(c), -1, {}, {}}}}});
+        question.Key.Choices.push_back(c);
+    }
+    exam.Questions.push_back(question);
+    question.Key.Alternatives = true; // any one of them: every one gets full marks
+    exam.Questions.push_back(question);
+    for (auto write : {WriteMoodleXml, WriteGift}) {
+        int skipped = 0;
+        const std::string text = write(exam, skipped);
+        EXPECT_EQ(skipped, 1);
+        EXPECT_EQ(text.find("9.090909"), std::string::npos);
+    }
+}
+
 TEST(AnswerKeyTest, LettersAsDumpsWriteThem) {
     struct {
         const char* Answer;
