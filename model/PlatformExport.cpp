@@ -109,11 +109,13 @@ private:
         std::error_code ec;
         if (file.empty() || !fs::is_regular_file(file, ec))
             return -1;
+        // The start first: whatever is not a JPEG picture is not read whole.
         std::ifstream in(file, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof())
+        std::string bytes(3, '\0');
+        if (!in.read(bytes.data(), 3) || !IsJpeg(bytes))
             return -1;
-        if (!IsJpeg(bytes))
+        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad())
             return -1;
         FResult.Pictures.push_back({Win1252ToUtf8(src), std::move(bytes)});
         const int index = static_cast<int>(FResult.Pictures.size()) - 1;

@@ -241,6 +241,7 @@ protected:
     PlatformExportTest() : Settings(TestSettings()) {
         Exam.Settings = &Settings;
         fs::copy_file(Picture, Work.Work() / "exhibit 1.jpg");
+        std::ofstream(Work.Work() / "drawing.jpg", std::ios::binary) << "GIF89a";
         Exam.LoadFromFile(Fixtures / "exam.txt");
     }
 
@@ -278,10 +279,10 @@ TEST_P(PlatformExportTest, EveryQuestionChoiceAnswerAndPictureReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlatformExportTest,
-                         ::testing::Values(TFormatCase{".xml", "moodle-xml.expected", 7, 3},
-                                           TFormatCase{".gift", "gift.expected", 6, 4},
-                                           TFormatCase{".aiken", "aiken.expected", 3, 7},
-                                           TFormatCase{".zip", "qti.expected", 7, 3}),
+                         ::testing::Values(TFormatCase{".xml", "moodle-xml.expected", 7, 4},
+                                           TFormatCase{".gift", "gift.expected", 6, 5},
+                                           TFormatCase{".aiken", "aiken.expected", 3, 8},
+                                           TFormatCase{".zip", "qti.expected", 7, 4}),
                          [](const auto& info) { return std::string(info.param.Extension + 1); });
 
 TEST(PlatformWriterTest, MoreRightChoicesThanMoodlesGradesCanShareAreLeftOut) {
