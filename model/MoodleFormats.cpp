@@ -8,7 +8,8 @@
 namespace {
 
 bool IsRight(const TExportQuestion& question, int choice) {
-    return std::find(question.Key.Choices.begin(), question.Key.Choices.end(), choice) != question.Key.Choices.end();
+    return std::find(question.Key.Choices.begin(), question.Key.Choices.end(), choice) !=
+           question.Key.Choices.end();
 }
 
 // Several letters that must all be chosen: the others cost what the right ones give.
@@ -195,7 +196,8 @@ std::string WriteAiken(const TExportExam& exam, int& skipped) {
         // One right letter, up to Z, no pictures; the question on one line that Moodle
         // cannot take for a choice, and long enough that it is not passed over.
         const std::string text = item.Text.Plain(" ");
-        const bool fits = item.Key.Choices.size() == 1 && item.Choices.size() <= 26 && !item.Text.HasPictures() &&
+        const bool fits = item.Key.Choices.size() == 1 && item.Choices.size() <= 26 &&
+                          !item.Text.HasPictures() &&
                           std::none_of(item.Choices.begin(), item.Choices.end(),
                                        [](const TExportText& c) { return c.HasPictures(); }) &&
                           text.size() >= 2 && !LooksLikeAikenMarkup(text);

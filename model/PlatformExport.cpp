@@ -181,9 +181,9 @@ std::optional<TPlatformFormat> PlatformFormatOf(const fs::path& fileName) {
 std::optional<TAnswerKey> ParseAnswerKey(std::string_view answer, int choiceCount) {
     // Words that may come before the letters ("The correct answer is B") and words that join
     // letters.
-    static const char* const Lead[] = {"answer", "answers", "ans",    "correct", "the",     "is",     "are",
-                                       "key",    "option",  "options", "choice", "choices", "letter", "letters",
-                                       "right",  "solution"};
+    static const char* const Lead[] = {"answer", "answers", "ans",    "correct", "the",    "is",
+                                       "are",    "key",     "option", "options", "choice", "choices",
+                                       "letter", "letters", "right",  "solution"};
     auto isLead = [](const std::string& word) {
         return std::find_if(std::begin(Lead), std::end(Lead), [&](const char* w) { return word == w; }) !=
                std::end(Lead);
@@ -261,7 +261,8 @@ std::vector<int> TExportText::Pictures() const {
     std::vector<int> result;
     for (const TExportLine& line : Lines)
         for (const TExportSegment& segment : line)
-            if (segment.Picture >= 0 && std::find(result.begin(), result.end(), segment.Picture) == result.end())
+            if (segment.Picture >= 0 &&
+                std::find(result.begin(), result.end(), segment.Picture) == result.end())
                 result.push_back(segment.Picture);
     return result;
 }
@@ -277,7 +278,8 @@ std::string TExportText::Plain(std::string_view lineBreak) const {
     return result;
 }
 
-std::string TExportText::Html(const std::vector<TExportPicture>& pictures, std::string_view pictureFolder) const {
+std::string TExportText::Html(const std::vector<TExportPicture>& pictures,
+                              std::string_view pictureFolder) const {
     std::string result;
     for (std::size_t i = 0; i < Lines.size(); ++i) {
         if (i > 0)
@@ -402,7 +404,8 @@ std::string Base64(std::string_view data) {
     result.reserve((data.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < data.size(); i += 3) {
-        const unsigned v = static_cast<unsigned char>(data[i]) << 16 | static_cast<unsigned char>(data[i + 1]) << 8 |
+        const unsigned v = static_cast<unsigned char>(data[i]) << 16 |
+                           static_cast<unsigned char>(data[i + 1]) << 8 |
                            static_cast<unsigned char>(data[i + 2]);
         result += Alphabet[v >> 18];
         result += Alphabet[(v >> 12) & 63];

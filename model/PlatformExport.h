@@ -35,8 +35,8 @@ std::optional<TAnswerKey> ParseAnswerKey(std::string_view answer, int choiceCoun
 
 // One piece of a line: text, or a picture of the exam's picture list.
 struct TExportSegment {
-    std::string Text; // UTF-8
-    int Picture = -1; // index into TExportExam::Pictures, or -1 for text
+    std::string Text;          // UTF-8
+    int Picture = -1;          // index into TExportExam::Pictures, or -1 for text
     std::string Width, Height; // the marker's size; empty when it gave none
 };
 using TExportLine = std::vector<TExportSegment>;
@@ -72,7 +72,7 @@ struct TExportQuestion {
 };
 
 struct TExportExam {
-    std::string Category; // named after the source file
+    std::string Category;    // named after the source file
     TExportText Description; // empty when not exported
     std::vector<TExportQuestion> Questions;
     std::vector<TExportPicture> Pictures;

@@ -75,8 +75,8 @@ void AddQuestion(pugi::xml_node section, const TExportQuestion& question, const 
                  const TExportExam& exam) {
     const std::string ident = prefix + "_q" + std::to_string(question.Number);
     const bool allRequired = question.Key.Choices.size() > 1 && !question.Key.Alternatives;
-    pugi::xml_node item =
-        AddItem(section, ident, question.Name, allRequired ? "multiple_answers_question" : "multiple_choice_question");
+    pugi::xml_node item = AddItem(section, ident, question.Name,
+                                  allRequired ? "multiple_answers_question" : "multiple_choice_question");
 
     std::vector<std::string> choiceIdents;
     for (std::size_t c = 0; c < question.Choices.size(); ++c)
@@ -128,7 +128,8 @@ void AddQuestion(pugi::xml_node section, const TExportQuestion& question, const 
         for (int right : question.Key.Choices) {
             pugi::xml_node condition = processing.append_child("respcondition");
             condition.append_attribute("continue") = "No";
-            AddVarEqual(condition.append_child("conditionvar"), choiceIdents[static_cast<std::size_t>(right)]);
+            AddVarEqual(condition.append_child("conditionvar"),
+                        choiceIdents[static_cast<std::size_t>(right)]);
             AddSetScore(condition);
         }
     }
@@ -172,8 +173,8 @@ std::string BuildAssessment(const TExportExam& exam, const std::string& ident) {
     return SaveXml(document);
 }
 
-std::string BuildManifest(const TExportExam& exam, const std::string& ident, const std::string& assessmentFile,
-                          const std::vector<int>& pictures) {
+std::string BuildManifest(const TExportExam& exam, const std::string& ident,
+                          const std::string& assessmentFile, const std::vector<int>& pictures) {
     pugi::xml_document document;
     AddDeclaration(document);
     pugi::xml_node manifest = document.append_child("manifest");
@@ -221,7 +222,8 @@ using TZipSource = std::unique_ptr<zip_source_t, TZipSourceFree>;
 using TZipArchive = std::unique_ptr<zip_t, TZipDiscard>;
 
 [[noreturn]] void ZipFailed(const char* what, zip_error_t* error) {
-    const std::string message = std::string("cannot build the QTI package (") + what + "): " + zip_error_strerror(error);
+    const std::string message =
+        std::string("cannot build the QTI package (") + what + "): " + zip_error_strerror(error);
     zip_error_fini(error);
     throw std::runtime_error(message);
 }

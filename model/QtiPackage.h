@@ -8,4 +8,3 @@
 // The zip file's bytes; adds to skipped the questions the package cannot hold (none today:
 // every question the neutral form keeps fits).
 std::string WriteQtiPackage(const TExportExam& exam, int& skipped);
-

@@ -105,13 +105,17 @@ std::string ReadMoodleXml(const std::string& xml) {
             out << "  " << label << ": " << html << "\n";
             for (const std::string& name : PictureSources(html, "@@PLUGINFILE@@/")) {
                 pugi::xml_node file = node.find_child_by_attribute("file", "name", name.c_str());
-                out << (file ? PictureLine(name, Base64Decode(file.child_value())) : "  picture: " + name + " MISSING\n");
+                out << (file ? PictureLine(name, Base64Decode(file.child_value()))
+                             : "  picture: " + name + " MISSING\n");
             }
         };
         text(question.child("questiontext"), "text");
         for (pugi::xml_node answer : question.children("answer")) {
             const std::string fraction = answer.attribute("fraction").value();
-            const std::string mark = !single ? fraction + "%" : fraction == "100" ? "right" : fraction == "0" ? "wrong" : fraction + "%";
+            const std::string mark = !single             ? fraction + "%"
+                                     : fraction == "100" ? "right"
+                                     : fraction == "0"   ? "wrong"
+                                                         : fraction + "%";
             text(answer, ("choice: " + mark).c_str());
         }
         text(question.child("generalfeedback"), "feedback");
@@ -144,7 +148,8 @@ std::string ReadAiken(const std::string& text) {
                 return out.str() + "ERROR: " + line + " does not fit the choices\n";
             out << "question: " << question << "\n";
             for (std::size_t c = 0; c < choices.size(); ++c)
-                out << "  choice: " << (static_cast<int>(c) == right ? "right: " : "wrong: ") << choices[c] << "\n";
+                out << "  choice: " << (static_cast<int>(c) == right ? "right: " : "wrong: ") << choices[c]
+                    << "\n";
             question.clear();
             choices.clear();
         } else {
@@ -162,7 +167,8 @@ std::string ReadAiken(const std::string& text) {
 
 std::string ReadQti(const TTempFolder& folder, const fs::path& package) {
     const fs::path unpacked = folder / "unpacked";
-    const TRunResult unzip = RunTool(folder, {"python3", "-m", "zipfile", "-e", package.string(), unpacked.string()});
+    const TRunResult unzip =
+        RunTool(folder, {"python3", "-m", "zipfile", "-e", package.string(), unpacked.string()});
     if (unzip.Exit != 0)
         return "unzip failed: " + unzip.Err;
     std::ostringstream out;
@@ -199,7 +205,8 @@ std::string ReadQti(const TTempFolder& folder, const fs::path& package) {
     out << "assessment: " << assessment.attribute("title").value() << "\n";
     for (pugi::xml_node item : assessment.child("section").children("item")) {
         std::string type;
-        for (pugi::xml_node field : item.child("itemmetadata").child("qtimetadata").children("qtimetadatafield"))
+        for (pugi::xml_node field :
+             item.child("itemmetadata").child("qtimetadata").children("qtimetadatafield"))
             if (std::string(field.child_value("fieldlabel")) == "question_type")
                 type = field.child_value("fieldentry");
         out << "question: " << type << " " << item.attribute("title").value() << "\n";
@@ -208,7 +215,8 @@ std::string ReadQti(const TTempFolder& folder, const fs::path& package) {
             out << "  " << label << ": " << html << "\n";
             for (const std::string& name : PictureSources(html, "images/")) {
                 const fs::path file = (unpacked / assessmentFile).parent_path() / "images" / name;
-                out << (fs::exists(file) ? PictureLine(name, ReadWholeFile(file)) : "  picture: " + name + " MISSING\n");
+                out << (fs::exists(file) ? PictureLine(name, ReadWholeFile(file))
+                                         : "  picture: " + name + " MISSING\n");
             }
         };
         pugi::xml_node presentation = item.child("presentation");
@@ -222,8 +230,10 @@ std::string ReadQti(const TTempFolder& folder, const fs::path& package) {
                 if (std::string(equal.node().parent().name()) != "not")
                     right.insert(equal.node().child_value());
         }
-        for (pugi::xml_node label : presentation.child("response_lid").child("render_choice").children("response_label"))
-            text(label, std::string("choice: ") + (right.count(label.attribute("ident").value()) ? "right" : "wrong"));
+        for (pugi::xml_node label :
+             presentation.child("response_lid").child("render_choice").children("response_label"))
+            text(label, std::string("choice: ") +
+                            (right.count(label.attribute("ident").value()) ? "right" : "wrong"));
         if (pugi::xml_node feedback = item.child("itemfeedback"))
             text(feedback.child("flow_mat"), "feedback");
     }
@@ -265,7 +275,8 @@ TEST_P(PlatformExportTest, EveryQuestionChoiceAnswerAndPictureReadsBack) {
         EXPECT_EQ(lint.Exit, 0) << lint.Err;
         summary = ReadMoodleXml(ReadWholeFile(file));
     } else if (ext == ".gift") {
-        if (!HaveTool(Folder, "node") || !fs::exists(GiftReader.parent_path() / "node_modules" / "gift-pegjs"))
+        if (!HaveTool(Folder, "node") ||
+            !fs::exists(GiftReader.parent_path() / "node_modules" / "gift-pegjs"))
             GTEST_SKIP() << "node or gift-pegjs is missing (scripts/install-deps.sh installs them)";
         const TRunResult read = RunTool(Folder, {"node", GiftReader.string(), file.string()});
         ASSERT_EQ(read.Exit, 0) << read.Err;

@@ -293,10 +293,11 @@ TEST_F(MainFormTest, SaveAsWritesTextAndRtfAndStartsTheDesigner) {
 
         const TScriptedDialogs::TCall& call = FDialogs.Calls.back();
         EXPECT_EQ(call.Kind, "save");
-        EXPECT_EQ(call.Request.Filter,
-                  "RTF Files with Images (*.rtf)|*.rtf|Text Files (*.txt)|*.txt|"
-                  "Moodle XML Files with Images (*.xml)|*.xml|Moodle GIFT Files (*.gift)|*.gift|"
-                  "Moodle Aiken Files (*.aiken)|*.aiken|QTI 1.2 Packages for Canvas, with Images (*.zip)|*.zip");
+        EXPECT_EQ(
+            call.Request.Filter,
+            "RTF Files with Images (*.rtf)|*.rtf|Text Files (*.txt)|*.txt|"
+            "Moodle XML Files with Images (*.xml)|*.xml|Moodle GIFT Files (*.gift)|*.gift|"
+            "Moodle Aiken Files (*.aiken)|*.aiken|QTI 1.2 Packages for Canvas, with Images (*.zip)|*.zip");
         EXPECT_EQ(call.Request.FilterIndex, 1);
         EXPECT_EQ(call.Request.DefaultExt, "rtf");
         EXPECT_EQ(call.Request.InitialFileName, "exam_formatted");
