@@ -29,8 +29,11 @@ namespace fs = std::filesystem;
 const char* const OrvanecUsage =
     "usage: orvanec [--ini FILE] [--numbering N] SOURCE TARGET\n"
     "\n"
-    "Scans the exam dump SOURCE (.txt or .pdf) and writes its questions to TARGET\n"
-    "(.txt for normalized text, .rtf for RTF with pictures).\n"
+    "Scans the exam dump SOURCE (.txt or .pdf) and writes its questions to TARGET:\n"
+    "  .txt    normalized text          .rtf   RTF with pictures\n"
+    "  .xml    Moodle XML with pictures .gift  Moodle GIFT\n"
+    "  .aiken  Moodle Aiken             .zip   QTI 1.2 package (Canvas) with pictures\n"
+    "Questions a learning-platform format cannot hold are left out and counted.\n"
     "\n"
     "  --ini FILE      settings from FILE and the list files beside it, instead of\n"
     "                  orvane.ini in the configuration folder\n"
@@ -40,7 +43,7 @@ const char* const OrvanecUsage =
 namespace {
 
 enum class TSourceKind { Text, PDF };
-enum class TTargetKind { Text, RTF };
+enum class TTargetKind { Text, RTF, Platform };
 
 std::string LowerExtension(const fs::path& path) {
     std::string extension = path.extension().string();
@@ -145,6 +148,7 @@ private:
     TMemoryExamTree FTree;
     TMessageQueue FQueue;
     std::unique_ptr<TConsoleProgress> FProgress;
+    int FSkipped = 0; // questions the platform format left out
 };
 
 bool TRun::LoadSettings() {
@@ -247,15 +251,18 @@ bool TRun::Save() {
     TExamAsyncRunner runner(true, &FQueue);
     runner.MessageId = WM_EXAM_TASK_DONE;
     runner.Exam = &FExam;
-    runner.Operation =
-        FTargetKind == TTargetKind::RTF ? TExamAsyncRunner::OpSaveToRtf : TExamAsyncRunner::OpSaveToTxt;
+    runner.Operation = FTargetKind == TTargetKind::RTF        ? TExamAsyncRunner::OpSaveToRtf
+                       : FTargetKind == TTargetKind::Platform ? TExamAsyncRunner::OpSaveToPlatform
+                                                              : TExamAsyncRunner::OpSaveToTxt;
     runner.TargetFileName = FOptions.Target;
+    runner.SourceFileName = FOptions.Source;
     runner.Style = &style;
     runner.Start();
     const bool success = WaitForResult(FQueue, WM_EXAM_TASK_DONE);
     runner.WaitFor();
     if (FProgress)
         FProgress->Finish();
+    FSkipped = runner.PlatformResult.Skipped;
     if (!success) {
         std::string message = "cannot save " + FOptions.Target.string() + ": " + runner.ErrorMessage;
         const std::string problem = SaveProblem(FOptions.Target);
@@ -279,8 +286,11 @@ int TRun::Execute() {
         FTargetKind = TTargetKind::Text;
     else if (targetExtension == ".rtf")
         FTargetKind = TTargetKind::RTF;
+    else if (PlatformFormatOf(FOptions.Target))
+        FTargetKind = TTargetKind::Platform;
     else
-        throw EUsageError(FOptions.Target.string() + ": TARGET must be a .txt or .rtf file");
+        throw EUsageError(FOptions.Target.string() +
+                          ": TARGET must be a .txt, .rtf, .xml, .gift, .aiken or .zip file");
 
     // A source that cannot be read is named before any work starts.
     if (const std::string problem = ReadProblem(FOptions.Source); !problem.empty()) {
@@ -318,6 +328,8 @@ int TRun::Execute() {
             ++incomplete;
     std::cout << "questions: " << FExam.QuestionCount() << ", incomplete: " << incomplete
               << ", pattern: " << FExam.QuestionNumberPattern();
+    if (FTargetKind == TTargetKind::Platform)
+        std::cout << ", skipped: " << FSkipped;
     if (!FExam.RecognisedStyle().empty())
         std::cout << ", style: " << FExam.RecognisedStyle();
     std::cout << std::endl;

@@ -60,6 +60,14 @@ std::string FormatWithFileName(std::string_view text, const fs::path& file) {
     return result;
 }
 
+std::string PlatformSaveStatus(int written, int skipped) {
+    std::string text = LocalizedText(skipped > 0 ? "PLATFORM_SAVED_SKIPPED" : "PLATFORM_SAVED");
+    for (int value : {written, skipped})
+        if (const auto at = text.find("%d"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(value));
+    return text;
+}
+
 std::string LowerCaseExtension(const fs::path& path) {
     const std::string name = NamePart(path);
     const auto dot = name.rfind('.');
@@ -217,7 +225,14 @@ void TSourceFile::ExamTaskDone(std::intptr_t result) {
         EndProcessing();
         if (result == 1) {
             FModified = false;
-            LaunchDesigner(target);
+            // The designer reads only its own text and RTF files.
+            if (operation == TExamAsyncRunner::OpSaveToPlatform) {
+                if (StatusBar)
+                    StatusBar->SetText(PlatformSaveStatus(FExamRunner->PlatformResult.Written,
+                                                          FExamRunner->PlatformResult.Skipped));
+            } else {
+                LaunchDesigner(target);
+            }
         } else {
             failed = true;
         }
@@ -332,6 +347,8 @@ void TSourceFile::SaveAs(const fs::path& path) {
         SaveToTXT(path);
     else if (extension == ".rtf")
         SaveToRTF(path);
+    else if (PlatformFormatOf(path))
+        StartSave(TExamAsyncRunner::OpSaveToPlatform, path);
 }
 
 void TSourceFile::SaveToTXT(const fs::path& path) {
@@ -349,6 +366,7 @@ void TSourceFile::StartSave(std::uint8_t operation, const fs::path& path) {
     FExamRunner->Exam = FExam.get();
     FExamRunner->Operation = operation;
     FExamRunner->TargetFileName = path;
+    FExamRunner->SourceFileName = FFileName; // names the platform formats' category
     if (operation == TExamAsyncRunner::OpSaveToRtf && RichView)
         FExamRunner->Style = &RichView->Style();
     FExamRunner->Start();

@@ -25,6 +25,10 @@ class IMessageTarget;
 // text with its first "%s" replaced by file (in the text code page).
 std::string FormatWithFileName(std::string_view text, const std::filesystem::path& file);
 
+// The status text after a learning-platform save: how many questions went in, and how many
+// were left out when there were any.
+std::string PlatformSaveStatus(int written, int skipped);
+
 // The extension from the last dot of path's name part, in lower case ("" when none).
 std::string LowerCaseExtension(const std::filesystem::path& path);
 
@@ -64,7 +68,8 @@ public:
     void Open(const std::filesystem::path& path);
     void Refresh(); // Close, then Open(FileName)
     void Close();
-    // Saves as ".txt" or ".rtf" (any letter case); any other name does nothing. Opened, not busy.
+    // Saves as ".txt" or ".rtf", or a learning-platform format (".xml", ".gift", ".aiken",
+    // ".zip"), any letter case; any other name does nothing. Opened, not busy.
     void SaveAs(const std::filesystem::path& path);
     // Selects the next (soDown) or previous element after the selected tree item that holds
     // text and searches it in the formatted view; false when there is no such element.

@@ -410,6 +410,10 @@ bool TExamAsyncRunner::Run() {
         ErrorMessage = Exam->LastError();
         return false;
     }
+    case OpSaveToPlatform:
+        PlatformResult = SaveToPlatform(*Exam, TargetFileName,
+                                        CategoryOf(SourceFileName.empty() ? TargetFileName : SourceFileName));
+        return true;
     default:
         ErrorMessage = "unknown operation " + std::to_string(Operation);
         return false;

@@ -7,6 +7,7 @@
 // message when done; the desktop window and the console front end both go through it.
 #include "model/Description.h"
 #include "model/ExamTree.h"
+#include "model/PlatformExport.h"
 #include "model/Question.h"
 #include "platform/Lines.h"
 #include "platform/Thread.h"
@@ -111,7 +112,8 @@ private:
 
 class TExamAsyncRunner : public TThread {
 public:
-    enum : std::uint8_t { OpImport = 0, OpSaveToTxt = 1, OpSaveToRtf = 2 };
+    // OpSaveToPlatform writes the learning-platform format TargetFileName's extension names.
+    enum : std::uint8_t { OpImport = 0, OpSaveToTxt = 1, OpSaveToRtf = 2, OpSaveToPlatform = 3 };
 
     // createSuspended false starts the thread at once, so every field it uses must then
     // already be right; the program always creates it suspended and calls Start.
@@ -126,6 +128,9 @@ public:
     std::filesystem::path SourceFileName;
     std::filesystem::path TargetFileName;
     const TRVStyle* Style = nullptr; // not owned; the default style sheet when none
+    // What a platform save wrote and left out; its category is named after SourceFileName
+    // (after TargetFileName when that is empty).
+    TPlatformExportResult PlatformResult;
     // What made the work fail, for callers that can show it (the console front end); the
     // completion message itself carries only 1 or 0. Read it after the message arrived.
     std::string ErrorMessage;

@@ -13,6 +13,7 @@ packages=(
   poppler-utils
   python3-reportlab python3-pil qpdf
   unrtf
+  libpugixml-dev libzip-dev libxml2-utils
 )
 
 missing=()
@@ -21,12 +22,23 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# node and npm bring the GIFT parser the export tests read our GIFT files with.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "install-deps: missing packages: ${missing[*]}; run this script as root" >&2
-  exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: missing packages: ${missing[*]}; run this script as root" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update
-apt-get install -y --no-install-recommends "${missing[@]}"
+
+# gift-pegjs, at the version the lock file names, into tests/tools/node_modules. Without the
+# registry the GIFT tests skip; nothing else needs it.
+tools="$(dirname "$0")/../tests/tools"
+if [ ! -f "$tools/node_modules/gift-pegjs/package.json" ]; then
+  (cd "$tools" && npm ci --no-audit --no-fund --loglevel=error) ||
+    echo "install-deps: could not install gift-pegjs; the GIFT read-back tests will skip" >&2
+fi

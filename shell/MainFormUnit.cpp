@@ -401,7 +401,10 @@ bool TMainForm::SaveFileAs() {
     TFileDialogRequest request;
     request.DefaultExt = "rtf";
     request.Filter = LocalizedText("RTF_FILE_TITLE") + " (*.rtf)|*.rtf|" + LocalizedText("TXT_FILE_TITLE") +
-                     " (*.txt)|*.txt";
+                     " (*.txt)|*.txt|" + LocalizedText("MOODLE_XML_FILE_TITLE") + " (*.xml)|*.xml|" +
+                     LocalizedText("GIFT_FILE_TITLE") + " (*.gift)|*.gift|" +
+                     LocalizedText("AIKEN_FILE_TITLE") + " (*.aiken)|*.aiken|" +
+                     LocalizedText("QTI_FILE_TITLE") + " (*.zip)|*.zip";
     request.FilterIndex = 1;
     request.InitialFileName = FSourceFile->GetBaseName() + "_formatted";
     request.InitialFolder = FSourceFile->FileName().parent_path();

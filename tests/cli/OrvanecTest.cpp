@@ -86,6 +86,34 @@ TEST_F(OrvanecTest, NoQuestionFoundIsSaidOnStandardError) {
     }
 }
 
+TEST_F(OrvanecTest, LearningPlatformFormatsCountTheQuestionsTheyLeaveOut) {
+    // The incomplete second question cannot go into any of them; the summary says so, while the
+    // text and RTF summaries stay as they were.
+    struct {
+        const char* Target;
+        const char* Start; // of the file
+    } cases[] = {
+        {"out.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+        {"out.GIFT", "$CATEGORY: $course$/top/exam\r\n"},
+        {"out.aiken", "What is X?\r\nA. one\r\nB. two\r\nANSWER: B\r\n"},
+        {"out.zip", "PK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Target);
+        const TRunResult r =
+            RunOrvanec(Folder, {"--ini", Ini, (Folder / "exam.txt").string(), (Folder / c.Target).string()});
+        EXPECT_EQ(r.Exit, 0) << r.Err;
+        EXPECT_EQ(r.Out,
+                  "questions: 2, incomplete: 1, pattern: Question \\d{1,3}, skipped: 1, style: Question n / A. / Answer:\n");
+        EXPECT_EQ(ReadWholeFile(Folder / c.Target).rfind(c.Start, 0), 0u);
+    }
+    // A folder that is not there: the old file stays, the error names the target.
+    const TRunResult missing = RunOrvanec(
+        Folder, {"--ini", Ini, (Folder / "exam.txt").string(), (Folder / "no" / "out.gift").string()});
+    EXPECT_EQ(missing.Exit, 1);
+    EXPECT_NE(missing.Err.find("cannot save " + (Folder / "no" / "out.gift").string()), std::string::npos);
+}
+
 TEST_F(OrvanecTest, SettingsComeFromTheIniAndTheListsBesideIt) {
     WriteFile(Folder / "conf" / "orvane.ini", "[export]\r\nExportNumberingFormat=1\r\n");
     WriteFile(Folder / "conf" / "question.numbers.txt", "Item &x\r\n");

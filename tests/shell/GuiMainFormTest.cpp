@@ -296,7 +296,11 @@ TEST_F(MainFormTest, SaveAsWritesTextAndRtfAndStartsTheDesigner) {
 
         const TScriptedDialogs::TCall& call = FDialogs.Calls.back();
         EXPECT_EQ(call.Kind, "save");
-        EXPECT_EQ(call.Request.Filter, "RTF Files with Images (*.rtf)|*.rtf|Text Files (*.txt)|*.txt");
+        EXPECT_EQ(
+            call.Request.Filter,
+            "RTF Files with Images (*.rtf)|*.rtf|Text Files (*.txt)|*.txt|"
+            "Moodle XML Files with Images (*.xml)|*.xml|Moodle GIFT Files (*.gift)|*.gift|"
+            "Moodle Aiken Files (*.aiken)|*.aiken|QTI 1.2 Packages for Canvas, with Images (*.zip)|*.zip");
         EXPECT_EQ(call.Request.FilterIndex, 1);
         EXPECT_EQ(call.Request.DefaultExt, "rtf");
         EXPECT_EQ(call.Request.InitialFileName, "exam_formatted");
@@ -315,6 +319,47 @@ TEST_F(MainFormTest, SaveAsWritesTextAndRtfAndStartsTheDesigner) {
     EXPECT_TRUE(form.SaveFileAs());
     EXPECT_FALSE(form.SourceFile().Busy());
     EXPECT_FALSE(fs::exists(FFolder.Path() / "saved" / "out.doc"));
+}
+
+TEST_F(MainFormTest, PlatformSavesCountWhatTheyLeftOutAndStartNoDesigner) {
+    // A designer that notes every start.
+    const fs::path designer = FFolder.Path() / "designer";
+    const fs::path starts = FFolder.Path() / "designer-starts.txt";
+    WriteFile(designer, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + starts.string() + "'\n");
+    fs::permissions(designer, fs::perms::owner_all);
+    TMainForm& form = Open();
+    ASSERT_TRUE(Import(FExam));
+    form.Settings().LaunchDesignerAfterSaving = true;
+    form.Settings().DesignerExeLocation = designer.string();
+
+    struct TCase {
+        const char* Name;
+        const char* Expected; // the file's start
+    } cases[] = {
+        {"out.gift", "$CATEGORY: $course$/top/exam\r\n"},
+        {"out.aiken", "Which command lists files?\r\nA. ls\r\n"},
+        {"OUT.XML", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+        {"out.zip", "PK"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path target = FFolder.Path() / c.Name;
+        FDialogs.Paths.push_back(target);
+        form.Action("aFileSaveAs")->trigger();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(ReadFile(target).rfind(c.Expected, 0), 0u);
+        // The second question has no choices and no answer.
+        EXPECT_EQ(form.StatusPanel()->text().toStdString(),
+                  "Questions saved: 2, skipped: 1 (incomplete, or more than the format can hold)");
+        EXPECT_FALSE(form.SourceFile().Modified());
+        EXPECT_TRUE(Messages().empty());
+    }
+    // Only the text save starts the designer.
+    FDialogs.Paths.push_back(FFolder.Path() / "out.txt");
+    form.Action("aFileSaveAs")->trigger();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(starts).find('\n') != std::string::npos; }));
+    EXPECT_EQ(ReadFile(starts), "/i:" + (FFolder.Path() / "out.txt").string() + "\n");
 }
 
 TEST_F(MainFormTest, TheSavePromptsAnswersDecideTheClose) {
