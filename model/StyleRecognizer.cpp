@@ -225,18 +225,49 @@ struct TLineInfo {
     bool Explanatory = false;  // "Explanation:", "Reference:", "Section:" and the like
 };
 
-// Whether the folded character at p can begin one of words: most lines begin with none, and
-// are let go before any word is compared.
-template <std::size_t N> bool MayStartWord(string_view s, size_t p, const string_view (&words)[N]) {
-    if (p >= s.size())
+// The word at p, folded to lower-case ASCII (at most 15 letters; longer words come back empty):
+// most lines begin with a word that no label list holds, and are let go after one look.
+struct TFirstWord {
+    char Text[16];
+    std::size_t Size = 0;
+    TFirstWord(string_view s, size_t p) {
+        while (p < s.size()) {
+            const char c = FoldAt(s, p);
+            if (c < 'a' || c > 'z')
+                break;
+            if (Size == sizeof Text) {
+                Size = 0;
+                return;
+            }
+            Text[Size++] = c;
+        }
+    }
+    string_view View() const { return string_view(Text, Size); }
+};
+
+// A list of lower-case words with the set of their first letters: this runs for every line of
+// a dump, and most lines begin with a letter that no word of a list begins with.
+class TWordList {
+public:
+    template <std::size_t N> explicit TWordList(const string_view (&words)[N]) : FWords(words, words + N) {
+        for (string_view w : FWords)
+            FInitials |= 1u << (w.front() - 'a');
+    }
+    // Whether word is the first word of one of the list's.
+    bool Starts(string_view word) const {
+        if (word.empty() || !(FInitials & (1u << (word.front() - 'a'))))
+            return false;
+        for (string_view w : FWords)
+            if (w.front() == word.front() && w.starts_with(word) &&
+                (w.size() == word.size() || w[word.size()] == ' '))
+                return true;
         return false;
-    size_t q = p;
-    const char c = FoldAt(s, q);
-    for (string_view w : words)
-        if (w.front() == c)
-            return true;
-    return false;
-}
+    }
+
+private:
+    std::vector<string_view> FWords;
+    std::uint32_t FInitials = 0;
+};
 
 // "Question 3 of 65", "Question 3/65": the count after a question's number is no part of it.
 size_t SkipCount(string_view s, size_t p) {
@@ -257,7 +288,8 @@ TStartMark ParseWordStart(string_view s) {
     size_t p = SkipMarkup(s, 0);
     size_t end = npos;
     bool q = false;
-    if (p >= s.size() || (s[p] != 'Q' && s[p] != 'q' && !MayStartWord(s, p, QuestionWords)))
+    static const TWordList questionWords(QuestionWords);
+    if (p >= s.size() || (s[p] != 'Q' && s[p] != 'q' && !questionWords.Starts(TFirstWord(s, p).View())))
         return m;
     for (string_view w : QuestionWords)
         if (WordAt(s, p, w, end))
@@ -489,8 +521,12 @@ TAnswerMark ParseAnswerLabel(string_view s) {
     size_t p = SkipMarkup(s, 0);
     const size_t begin = p;
     size_t end = 0;
-    if (!MayStartWord(s, p, AnswerQualifiers) && !MayStartWord(s, p, AnswerLabels))
-        return m;
+    {
+        const TFirstWord first(s, p);
+        static const TWordList qualifiers(AnswerQualifiers), labels(AnswerLabels);
+        if (!qualifiers.Starts(first.View()) && !labels.Starts(first.View()))
+            return m;
+    }
     for (string_view q : AnswerQualifiers)
         if (WordAt(s, p, q, end) && end < s.size() && IsSpace(s[end])) {
             p = SkipSpaces(s, end);
@@ -555,7 +591,8 @@ bool IsExplanatory(string_view s) {
                                      "spiegazione", "reference",    "references",  "section",     "note",
                                      "notes",       "source",       "discussion",  "rationale",   "justification"};
     size_t end = 0;
-    if (!MayStartWord(s, p, words))
+    static const TWordList list(words);
+    if (!list.Starts(TFirstWord(s, p).View()))
         return false;
     for (string_view w : words)
         if (WordAt(s, p, w, end)) {
@@ -1065,8 +1102,13 @@ void TRecognizer::RemovePageDebris() {
 
     // Footers: "Page 4", "Page 4 of 20", "3 of 20", "3 / 20", "- 3 -".
     auto isFooter = [](string_view t) {
-        if (!(IsDigit(t[0]) || t[0] == '-' || t[0] == 'p' || t[0] == 'P' || t[0] == 's' || t[0] == 'S'))
-            return false;
+        if (!IsDigit(t[0]) && t[0] != '-') {
+            constexpr string_view pageWords[] = {"page", "pages", "pg", "seite", "pagina", "strona", "sayfa", "p"};
+            const TFirstWord first(t, 0);
+            static const TWordList list(pageWords);
+            if (!list.Starts(first.View()) || (first.View() == "p" && !t.starts_with("p.")))
+                return false;
+        }
         size_t p = 0, end = 0;
         for (string_view w : {"page", "pages", "pg", "seite", "pagina", "strona", "sayfa", "p."})
             if (WordAt(t, 0, w, end) || (w == "p." && t.starts_with("p."))) {
