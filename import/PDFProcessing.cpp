@@ -16,6 +16,7 @@ namespace {
 const char* const PageMarkerPattern = "^<!-- Page (\\d+) -->$";
 const char* const RegionMarkerLine = "<!-- Region -->";
 const char* const RotatedRegionMarkerLine = "<!-- Region rotated -->";
+const char* const UnreadableMarkerLine = "<!-- Unreadable -->";
 const char* const StyleStartLine = "<style type=\"text/css\">";
 const char* const StyleEndLine = "</style>";
 const char* const BlockPattern = "<div style=\"([^\"]*)\">(.*)</div>";
@@ -95,6 +96,7 @@ TBlockItem::TBlockItem(TRegExpr& regExpr, const std::string& line) {
 
 TPage::TPage(std::span<const std::string> lines, TComplexPDFRawTextFormatter& formatter, TRegExpr& regExpr)
     : Formatter(&formatter), FRegExpr(&regExpr) {
+    Unreadable = std::find(lines.begin(), lines.end(), UnreadableMarkerLine) != lines.end();
     ReadBlocks(lines);
     SortBlocks();
     RemoveDuplicates();
@@ -319,7 +321,15 @@ void TComplexPDFRawTextFormatter::RemoveRunningLines(const TStrings& keepPattern
 std::vector<std::int32_t> TComplexPDFRawTextFormatter::PagesWithoutText() const {
     std::vector<std::int32_t> numbers;
     for (const auto& page : Pages)
-        if (!page->HasText())
+        if (!page->Unreadable && !page->HasText())
+            numbers.push_back(page->Number);
+    return numbers;
+}
+
+std::vector<std::int32_t> TComplexPDFRawTextFormatter::UnreadablePages() const {
+    std::vector<std::int32_t> numbers;
+    for (const auto& page : Pages)
+        if (page->Unreadable)
             numbers.push_back(page->Number);
     return numbers;
 }

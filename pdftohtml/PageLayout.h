@@ -45,6 +45,9 @@ struct TLayoutBlock {
 // marker, so that the reader can tell it from the text it crosses.
 constexpr const char* RegionMarker = "<!-- Region -->";
 constexpr const char* RotatedRegionMarker = "<!-- Region rotated -->";
+// The line that a page which could not be read holds, so that the reader can tell it from a
+// page without text.
+constexpr const char* UnreadableMarker = "<!-- Unreadable -->";
 
 // Output units per PDF point: a 612 x 792 pt page is 918 x 1188.
 constexpr double LayoutScale = 1.5;
