@@ -96,13 +96,21 @@ TTextPiece ReadLine(const fz_stext_line& line, const fz_rect& page) {
     // Lines that do not run left to right are placed by their box alone, apart from the others.
     piece.Rotated = !IsHorizontal(line);
     piece.Baseline = !piece.Rotated && line.first_char ? line.first_char->origin.y - page.y0 : piece.Bottom;
-    std::vector<TGlyph> glyphs;
+    bool accents = false;
     for (const fz_stext_char* c = line.first_char; c; c = c->next) {
         piece.Size = std::max(piece.Size, static_cast<double>(c->size));
-        fz_rect box = fz_rect_from_quad(c->quad);
-        glyphs.push_back({c->c, box.x0, box.x1});
+        piece.Text += UnicodeToWindows1252(c->c);
+        accents = accents || IsSpacingAccent(c->c);
     }
-    piece.Text = GlyphsToWindows1252(glyphs);
+    // Only a line with an accent in it needs the glyphs' places, to compose it with its letter.
+    if (accents) {
+        std::vector<TGlyph> glyphs;
+        for (const fz_stext_char* c = line.first_char; c; c = c->next) {
+            fz_rect box = fz_rect_from_quad(c->quad);
+            glyphs.push_back({c->c, box.x0, box.x1});
+        }
+        piece.Text = GlyphsToWindows1252(glyphs);
+    }
     return piece;
 }
 
@@ -339,6 +347,17 @@ TSamples FromPixmap(fz_context* context, fz_image* image, TPixmapPtr pixmap, int
 
     // colorants 0 is a stencil mask: painted, in black here, where its alpha is set.
     TSamples out;
+    if (box == 1 && !alpha && !maskSamples && (colorants == 1 || colorants == 3)) {
+        // Already what the encoder takes: copied row by row, without a look at each pixel.
+        out.Components = colorants;
+        out.Width = width;
+        out.Height = height;
+        out.Data.resize(static_cast<size_t>(width) * height * colorants);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out.Data.data() + static_cast<size_t>(y) * width * colorants, samples + y * stride,
+                        static_cast<size_t>(width) * colorants);
+        return out;
+    }
     out.Components = colorants == 3 ? 3 : 1;
     out.Width = (width + box - 1) / box;
     out.Height = (height + box - 1) / box;

@@ -165,6 +165,22 @@ std::string Utf8ToWindows1252(const std::string& text) {
     return out;
 }
 
+bool IsSpacingAccent(int unicode) {
+    // Asked for every character of a page: the table's accents, without a look at the table.
+    switch (unicode) {
+    case '`':
+    case '^':
+    case '~':
+    case 0xA8:
+    case 0xAF:
+    case 0xB4:
+    case 0xB8:
+        return true;
+    default:
+        return unicode >= 0x2C6 && unicode <= 0x2DD;
+    }
+}
+
 std::string GlyphsToWindows1252(const std::vector<TGlyph>& glyphs) {
     std::string out;
     std::vector<bool> used(glyphs.size(), false);

@@ -66,6 +66,10 @@ std::vector<TLayoutBlock> LayOutPage(std::vector<TTextPiece> texts,
 // (as TeX draws them) is composed with it into the accented letter.
 std::string GlyphsToWindows1252(const std::vector<TGlyph>& glyphs);
 
+// Whether a character is a spacing accent that may compose with a letter; a line without any
+// needs no glyph positions.
+bool IsSpacingAccent(int unicode);
+
 // The Windows-1252 byte of a Unicode character, or '?' when the code page has none.
 // Every kind of horizontal white space and the no-break space become a plain blank.
 char UnicodeToWindows1252(int c);

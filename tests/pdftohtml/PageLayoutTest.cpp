@@ -311,3 +311,12 @@ TEST(PdfToHtmlLayout, ScalesAHugePageDownToFitTheUnits) {
     EXPECT_EQ(blocks[0].Html, "line 0");
     EXPECT_LT(blocks[4].Top, blocks[5].Top); // the picture below the lines
 }
+
+// The quick test must know every accent that the composition knows.
+TEST(PdfToHtmlCodePage, KnowsEverySpacingAccent) {
+    for (int accent : std::initializer_list<int>{0xB4, 0x2CA, '`', 0x2CB, 0xA8, '^', 0x2C6, '~', 0x2DC, 0xB8,
+                                                 0x2C7, 0x2DA, 0xAF, 0x2C9, 0x2D8, 0x2D9, 0x2DD, 0x2DB})
+        EXPECT_TRUE(IsSpacingAccent(accent)) << std::hex << accent;
+    for (int other : std::initializer_list<int>{'a', 'E', 0xE9, 0x301, 0x2019, '-'})
+        EXPECT_FALSE(IsSpacingAccent(other)) << std::hex << other;
+}
