@@ -168,8 +168,12 @@ std::vector<std::vector<TBlockItem*>> TPage::VisualLines() const {
 
 bool TPage::HasText() const {
     for (const auto& block : Blocks) {
-        FRegExpr->SetExpression(TExamRoutines::ImageMarkerPattern);
-        const std::string rest = FRegExpr->Replace(block->Text, "", false);
+        // Only a block with a picture in it needs the pattern to tell the picture from text.
+        std::string rest = block->Text;
+        if (rest.find('<') != std::string::npos) {
+            FRegExpr->SetExpression(TExamRoutines::ImageMarkerPattern);
+            rest = FRegExpr->Replace(rest, "", false);
+        }
         if (rest.find_first_not_of(" \t\r\n") != std::string::npos)
             return true;
     }
@@ -301,17 +305,23 @@ void TComplexPDFRawTextFormatter::RemoveRunningLines(const TStrings& keepPattern
     // On most pages: more than half of them, and at least two.
     const std::size_t needed = std::max<std::size_t>(2, Pages.size() / 2 + 1);
     for (auto& [key, found] : candidates) {
-        for (const TCandidate& candidate : found) {
+        // Lines of one text at heights that follow each other within the tolerance stand at one
+        // place; a place taken on enough pages holds a running line.
+        std::stable_sort(found.begin(), found.end(),
+                         [](const TCandidate& a, const TCandidate& b) { return a.Top < b.Top; });
+        for (std::size_t first = 0; first < found.size();) {
+            std::size_t end = first + 1;
+            while (end < found.size() &&
+                   std::int64_t{found[end].Top} - found[end - 1].Top <= RunningTolerance)
+                ++end;
             std::set<std::size_t> pages;
-            for (const TCandidate& other : found)
-                if (std::abs(std::int64_t{other.Top} - candidate.Top) <= RunningTolerance)
-                    pages.insert(other.Page);
-            if (pages.size() < needed)
-                continue;
-            for (const TCandidate& other : found)
-                if (std::abs(std::int64_t{other.Top} - candidate.Top) <= RunningTolerance)
-                    for (TBlockItem* block : other.Blocks)
+            for (std::size_t i = first; i < end; ++i)
+                pages.insert(found[i].Page);
+            if (pages.size() >= needed)
+                for (std::size_t i = first; i < end; ++i)
+                    for (TBlockItem* block : found[i].Blocks)
                         block->Running = true;
+            first = end;
         }
     }
     for (const auto& page : Pages)
