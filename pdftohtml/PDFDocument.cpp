@@ -135,6 +135,9 @@ bool IsPlainJpeg(fz_context* context, const fz_image& image, const fz_compressed
 // that ViewDpi needs more: enough for the views and the RTF, and a bound on memory.
 constexpr int MaxPictureSide = 2000;
 constexpr double ViewDpi = 150;
+// Nor larger than this however large the page (an A3 page at ViewDpi): a picture of the limit
+// on both sides, in RGB, takes 27 MB.
+constexpr int LargestPictureSide = 3000;
 // Smaller than this on both sides (in points) a picture is a speck, not worth a picture file.
 constexpr double SpeckSize = 3;
 // A picture covering this share of a page that has text is the scan behind a text layer.
@@ -193,7 +196,8 @@ private:
 // The long side a picture shown in box needs.
 int PictureLimit(const fz_rect& box) {
     double shown = std::max(box.x1 - box.x0, box.y1 - box.y0) * ViewDpi / 72;
-    return static_cast<int>(std::min(1e5, std::max<double>(MaxPictureSide, std::ceil(shown))));
+    return static_cast<int>(
+        std::min<double>(LargestPictureSide, std::max<double>(MaxPictureSide, std::ceil(shown))));
 }
 
 void WriteEncoded(const std::filesystem::path& folder, std::string& name, const TSamples& samples) {
@@ -669,8 +673,11 @@ TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& fold
         try {
             if (members == 1)
                 WritePicture(context, shown[i].Image, shown[i].Box, folder, name);
-            else
+            else {
+                // Drawn, and placed, as far as the page shows them.
+                area = fz_intersect_rect(area, bounds);
                 WriteTiles(context, page.get(), area, std::max(pixelsPerPoint, ViewDpi / 72), folder, name);
+            }
         } catch (const EPictureError& error) {
             std::fprintf(stderr, "pdftohtml: warning: page %d: %s; the picture is left out\n", index + 1,
                          error.what());
