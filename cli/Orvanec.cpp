@@ -240,9 +240,8 @@ bool TRun::ImportPDF() {
         Fail("cannot import " + FOptions.Source.string() + ": " +
              (runner.ErrorMessage.empty() ? std::string("the PDF could not be converted to text or scanned")
                                           : runner.ErrorMessage));
-    else if (!runner.PagesWithoutText.empty())
-        std::cerr << "orvanec: warning: " << FOptions.Source.string() << ": "
-                  << PagesWithoutTextNote(runner.PagesWithoutText, runner.PageCount) << '\n';
+    else if (const std::string note = runner.PageNote(); !note.empty())
+        std::cerr << "orvanec: warning: " << FOptions.Source.string() << ": " << note << '\n';
     return success;
 }
 

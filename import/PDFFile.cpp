@@ -27,20 +27,6 @@ std::filesystem::path Absolute(const std::filesystem::path& path) {
 
 } // namespace
 
-std::string PagesWithoutTextNote(const std::vector<std::int32_t>& pages, std::int32_t pageCount) {
-    if (pages.empty())
-        return {};
-    if (static_cast<std::int32_t>(pages.size()) >= pageCount)
-        return "No page of the PDF has a text layer: it holds pictures of text (a scan). Run OCR on it "
-               "(a text recognition program) and import the result.";
-    std::string list;
-    for (std::int32_t page : pages)
-        list += (list.empty() ? "" : ", ") + std::to_string(page);
-    return std::string(pages.size() == 1 ? "Page " : "Pages ") + list + (pages.size() == 1 ? " has" : " have") +
-           " no text layer (a scan?), so " + (pages.size() == 1 ? "its" : "their") +
-           " questions are missing. Run OCR on the PDF (a text recognition program) to import them.";
-}
-
 std::filesystem::path DefaultPDFToHTMLPath() {
     return ProgramFolder() / "pdftohtml";
 }
@@ -124,6 +110,35 @@ TPDFAsyncRunner::~TPDFAsyncRunner() {
     WaitFor();
 }
 
+namespace {
+
+// "Page 3" or "Pages 3, 5, 7".
+std::string PageList(const std::vector<std::int32_t>& pages) {
+    std::string list = pages.size() == 1 ? "Page " : "Pages ";
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        list += (i ? ", " : "") + std::to_string(pages[i]);
+    return list;
+}
+
+} // namespace
+
+std::string TPDFAsyncRunner::PageNote() const {
+    std::string note;
+    if (!UnreadablePages.empty())
+        note = PageList(UnreadablePages) + (UnreadablePages.size() == 1 ? " is" : " are") +
+               " damaged and could not be read.";
+    if (PagesWithoutText.empty())
+        return note;
+    if (!note.empty())
+        note += " ";
+    if (static_cast<std::int32_t>(PagesWithoutText.size()) >= PageCount)
+        return note + "No page of the PDF has a text layer: it holds pictures of text (a scan). Run OCR on "
+                      "it (a text recognition program) and import the result.";
+    return note + PageList(PagesWithoutText) + (PagesWithoutText.size() == 1 ? " has" : " have") +
+           " no text layer (a scan?), so " + (PagesWithoutText.size() == 1 ? "its" : "their") +
+           " questions are missing. Run OCR on the PDF (a text recognition program) to import them.";
+}
+
 void TPDFAsyncRunner::NotifyDone(bool success) {
     if (WindowHandle)
         WindowHandle->Post(MessageId, success ? 1 : 0, 0);
@@ -154,9 +169,10 @@ bool TPDFAsyncRunner::Run() {
             TComplexPDFRawTextFormatter formatter(HTMLFileName, options);
             formatter.SaveToFile(PlainTextFileName);
             PagesWithoutText = formatter.PagesWithoutText();
+            UnreadablePages = formatter.UnreadablePages();
             PageCount = static_cast<std::int32_t>(formatter.Pages.size());
             if (PageCount > 0 && static_cast<std::int32_t>(PagesWithoutText.size()) == PageCount) {
-                ErrorMessage = PagesWithoutTextNote(PagesWithoutText, PageCount);
+                ErrorMessage = PageNote();
                 return false;
             }
         }

@@ -26,10 +26,6 @@ using TPDFProgressEvent =
 // tool is never looked up anywhere else.
 std::filesystem::path DefaultPDFToHTMLPath();
 
-// "3, 5, 7" for the pages without text, and why they matter: the text that import and scan need
-// has to come from OCR there.
-std::string PagesWithoutTextNote(const std::vector<std::int32_t>& pages, std::int32_t pageCount);
-
 class TPDFToHTMLWrapper {
 public:
     TPDFToHTMLWrapper();
@@ -78,10 +74,14 @@ public:
     // What made the import fail; the completion message itself carries only 1 or 0. Read it
     // after the message arrived.
     std::string ErrorMessage;
-    // The pages that hold no text (scans without a text layer), known after a conversion; an
-    // import of which no page holds text fails.
+    // The pages that hold no text (scans without a text layer) and those our pdftohtml could not
+    // read, known after a conversion; an import of which no page holds text fails.
     std::vector<std::int32_t> PagesWithoutText;
+    std::vector<std::int32_t> UnreadablePages;
     std::int32_t PageCount = 0; // pages of the converted HTML
+    // What the user must know about those pages, or "" when there are none: which they are, and
+    // that the text of a scan has to come from OCR.
+    std::string PageNote() const;
 
     // Posts MessageId with 1 (success) or 0 to WindowHandle.
     void NotifyDone(bool success);

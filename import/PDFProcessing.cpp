@@ -16,6 +16,7 @@ namespace {
 const char* const PageMarkerPattern = "^<!-- Page (\\d+) -->$";
 const char* const RegionMarkerLine = "<!-- Region -->";
 const char* const RotatedRegionMarkerLine = "<!-- Region rotated -->";
+const char* const UnreadableMarkerLine = "<!-- Unreadable -->";
 const char* const StyleStartLine = "<style type=\"text/css\">";
 const char* const StyleEndLine = "</style>";
 const char* const BlockPattern = "<div style=\"([^\"]*)\">(.*)</div>";
@@ -95,6 +96,7 @@ TBlockItem::TBlockItem(TRegExpr& regExpr, const std::string& line) {
 
 TPage::TPage(std::span<const std::string> lines, TComplexPDFRawTextFormatter& formatter, TRegExpr& regExpr)
     : Formatter(&formatter), FRegExpr(&regExpr) {
+    Unreadable = std::find(lines.begin(), lines.end(), UnreadableMarkerLine) != lines.end();
     ReadBlocks(lines);
     SortBlocks();
     RemoveDuplicates();
@@ -166,8 +168,12 @@ std::vector<std::vector<TBlockItem*>> TPage::VisualLines() const {
 
 bool TPage::HasText() const {
     for (const auto& block : Blocks) {
-        FRegExpr->SetExpression(TExamRoutines::ImageMarkerPattern);
-        const std::string rest = FRegExpr->Replace(block->Text, "", false);
+        // Only a block with a picture in it needs the pattern to tell the picture from text.
+        std::string rest = block->Text;
+        if (rest.find('<') != std::string::npos) {
+            FRegExpr->SetExpression(TExamRoutines::ImageMarkerPattern);
+            rest = FRegExpr->Replace(rest, "", false);
+        }
         if (rest.find_first_not_of(" \t\r\n") != std::string::npos)
             return true;
     }
@@ -299,17 +305,23 @@ void TComplexPDFRawTextFormatter::RemoveRunningLines(const TStrings& keepPattern
     // On most pages: more than half of them, and at least two.
     const std::size_t needed = std::max<std::size_t>(2, Pages.size() / 2 + 1);
     for (auto& [key, found] : candidates) {
-        for (const TCandidate& candidate : found) {
+        // Lines of one text at heights that follow each other within the tolerance stand at one
+        // place; a place taken on enough pages holds a running line.
+        std::stable_sort(found.begin(), found.end(),
+                         [](const TCandidate& a, const TCandidate& b) { return a.Top < b.Top; });
+        for (std::size_t first = 0; first < found.size();) {
+            std::size_t end = first + 1;
+            while (end < found.size() &&
+                   std::int64_t{found[end].Top} - found[end - 1].Top <= RunningTolerance)
+                ++end;
             std::set<std::size_t> pages;
-            for (const TCandidate& other : found)
-                if (std::abs(std::int64_t{other.Top} - candidate.Top) <= RunningTolerance)
-                    pages.insert(other.Page);
-            if (pages.size() < needed)
-                continue;
-            for (const TCandidate& other : found)
-                if (std::abs(std::int64_t{other.Top} - candidate.Top) <= RunningTolerance)
-                    for (TBlockItem* block : other.Blocks)
+            for (std::size_t i = first; i < end; ++i)
+                pages.insert(found[i].Page);
+            if (pages.size() >= needed)
+                for (std::size_t i = first; i < end; ++i)
+                    for (TBlockItem* block : found[i].Blocks)
                         block->Running = true;
+            first = end;
         }
     }
     for (const auto& page : Pages)
@@ -319,7 +331,15 @@ void TComplexPDFRawTextFormatter::RemoveRunningLines(const TStrings& keepPattern
 std::vector<std::int32_t> TComplexPDFRawTextFormatter::PagesWithoutText() const {
     std::vector<std::int32_t> numbers;
     for (const auto& page : Pages)
-        if (!page->HasText())
+        if (!page->Unreadable && !page->HasText())
+            numbers.push_back(page->Number);
+    return numbers;
+}
+
+std::vector<std::int32_t> TComplexPDFRawTextFormatter::UnreadablePages() const {
+    std::vector<std::int32_t> numbers;
+    for (const auto& page : Pages)
+        if (page->Unreadable)
             numbers.push_back(page->Number);
     return numbers;
 }

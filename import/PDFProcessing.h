@@ -57,6 +57,7 @@ public:
     std::vector<std::unique_ptr<TBlockItem>> Blocks; // reading order, without repeats
     TComplexPDFRawTextFormatter* Formatter;          // not owned
     std::int32_t Number = 0;                         // from the page's marker
+    bool Unreadable = false; // our pdftohtml could not read it: no text, and not a scan
 
 private:
     void ReadBlocks(std::span<const std::string> lines);
@@ -92,6 +93,8 @@ public:
 
     // The numbers of the pages without any text: scanned pages, which need OCR.
     std::vector<std::int32_t> PagesWithoutText() const;
+    // The numbers of the pages that our pdftohtml could not read.
+    std::vector<std::int32_t> UnreadablePages() const;
 
     std::vector<std::unique_ptr<TPage>> Pages; // file order
 

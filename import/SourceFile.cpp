@@ -252,9 +252,9 @@ void TSourceFile::PDFImportDone(std::intptr_t result) {
         EndProcessing();
         ShowResult();
         FModified = true;
-        const std::string note = PagesWithoutTextNote(FPDFRunner->PagesWithoutText, FPDFRunner->PageCount);
+        const std::string note = FPDFRunner->PageNote();
         FPDFRunner.reset();
-        // Questions on scanned pages are missing from the tree: the user must know why.
+        // Questions on scanned or damaged pages are missing from the tree: the user must know why.
         if (!note.empty() && Window)
             Window->ShowInformation(Utf8ToWin1252(FFileName.filename().string()) + ":\r\n\r\n" + note);
         else

@@ -85,8 +85,8 @@ public:
     virtual ~ISourceFileWindow() = default;
     // Created, shown without being modal, on top of the main window.
     virtual std::unique_ptr<IProgressWindow> CreateProgressWindow() = 0;
-    virtual void SetBusyCursor(bool busy) = 0;           // hourglass or the default cursor
-    virtual void SetTitle(const std::string& title) = 0; // window caption and application title
-    virtual void ShowError(const std::string& text) = 0; // an error box over the window
+    virtual void SetBusyCursor(bool busy) = 0;                 // hourglass or the default cursor
+    virtual void SetTitle(const std::string& title) = 0;       // window caption and application title
+    virtual void ShowError(const std::string& text) = 0;       // an error box over the window
     virtual void ShowInformation(const std::string& text) = 0; // an information box over it
 };

@@ -25,8 +25,8 @@ void ErrorExit(j_common_ptr cinfo) {
 
 // Holds no object with a destructor, so that libjpeg's long jump leaves nothing behind;
 // returns false with the message in the error manager.
-bool Compress(unsigned char** buffer, unsigned long* size, TErrorManager& errors, int width, int height, int components,
-              const unsigned char* samples, std::ptrdiff_t stride, int quality) {
+bool Compress(unsigned char** buffer, unsigned long* size, TErrorManager& errors, int width, int height,
+              int components, const unsigned char* samples, std::ptrdiff_t stride, int quality) {
     jpeg_compress_struct cinfo;
     cinfo.err = jpeg_std_error(&errors.Public);
     errors.Public.error_exit = ErrorExit;

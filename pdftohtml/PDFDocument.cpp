@@ -96,13 +96,21 @@ TTextPiece ReadLine(const fz_stext_line& line, const fz_rect& page) {
     // Lines that do not run left to right are placed by their box alone, apart from the others.
     piece.Rotated = !IsHorizontal(line);
     piece.Baseline = !piece.Rotated && line.first_char ? line.first_char->origin.y - page.y0 : piece.Bottom;
-    std::vector<TGlyph> glyphs;
+    bool accents = false;
     for (const fz_stext_char* c = line.first_char; c; c = c->next) {
         piece.Size = std::max(piece.Size, static_cast<double>(c->size));
-        fz_rect box = fz_rect_from_quad(c->quad);
-        glyphs.push_back({c->c, box.x0, box.x1});
+        piece.Text += UnicodeToWindows1252(c->c);
+        accents = accents || IsSpacingAccent(c->c);
     }
-    piece.Text = GlyphsToWindows1252(glyphs);
+    // Only a line with an accent in it needs the glyphs' places, to compose it with its letter.
+    if (accents) {
+        std::vector<TGlyph> glyphs;
+        for (const fz_stext_char* c = line.first_char; c; c = c->next) {
+            fz_rect box = fz_rect_from_quad(c->quad);
+            glyphs.push_back({c->c, box.x0, box.x1});
+        }
+        piece.Text = GlyphsToWindows1252(glyphs);
+    }
     return piece;
 }
 
@@ -127,6 +135,9 @@ bool IsPlainJpeg(fz_context* context, const fz_image& image, const fz_compressed
 // that ViewDpi needs more: enough for the views and the RTF, and a bound on memory.
 constexpr int MaxPictureSide = 2000;
 constexpr double ViewDpi = 150;
+// Nor larger than this however large the page (an A3 page at ViewDpi): a picture of the limit
+// on both sides, in RGB, takes 27 MB.
+constexpr int LargestPictureSide = 3000;
 // Smaller than this on both sides (in points) a picture is a speck, not worth a picture file.
 constexpr double SpeckSize = 3;
 // A picture covering this share of a page that has text is the scan behind a text layer.
@@ -149,10 +160,44 @@ struct TSamples {
     std::vector<unsigned char> Data;
 };
 
+// Averages rows of samples down by a whole factor into out, a band of rows at a time: only one
+// band of sums is ever held.
+class TShrinker {
+public:
+    TShrinker(TSamples& out, int box)
+        : Out(out), Box(box), Sums(static_cast<size_t>(out.Width) * out.Components), Counts(out.Width) {}
+    // Adds the pixel at x of the current row, one value (0 to 255) per component.
+    void Add(int x, const int* values) {
+        unsigned* sum = &Sums[static_cast<size_t>(x / Box) * Out.Components];
+        for (int k = 0; k < Out.Components; ++k)
+            sum[k] += static_cast<unsigned>(std::clamp(values[k], 0, 255));
+        ++Counts[x / Box];
+    }
+    // Ends row y; a band is written when it is full or when last.
+    void EndRow(int y, bool last) {
+        if ((y + 1) % Box != 0 && !last)
+            return;
+        unsigned char* target = Out.Data.data() + static_cast<size_t>(y / Box) * Out.Width * Out.Components;
+        for (int x = 0; x < Out.Width; ++x)
+            for (int k = 0; k < Out.Components; ++k)
+                target[x * Out.Components + k] =
+                    static_cast<unsigned char>(Counts[x] ? Sums[x * Out.Components + k] / Counts[x] : 255);
+        std::fill(Sums.begin(), Sums.end(), 0u);
+        std::fill(Counts.begin(), Counts.end(), 0u);
+    }
+
+private:
+    TSamples& Out;
+    const int Box;
+    std::vector<unsigned> Sums;
+    std::vector<unsigned> Counts;
+};
+
 // The long side a picture shown in box needs.
 int PictureLimit(const fz_rect& box) {
     double shown = std::max(box.x1 - box.x0, box.y1 - box.y0) * ViewDpi / 72;
-    return static_cast<int>(std::min(1e5, std::max<double>(MaxPictureSide, std::ceil(shown))));
+    return static_cast<int>(
+        std::min<double>(LargestPictureSide, std::max<double>(MaxPictureSide, std::ceil(shown))));
 }
 
 void WriteEncoded(const std::filesystem::path& folder, std::string& name, const TSamples& samples) {
@@ -192,8 +237,9 @@ bool DecodeReduced(fz_context* context, fz_image* image, int factor, TSamples& o
     while (compressed->params.type == FZ_IMAGE_JPEG && (2 << l2factor) <= factor && l2factor < 3)
         ++l2factor;
     std::unique_ptr<fz_stream, TStreamDrop> stream(
-        GuardedPicture(context, "cannot decode a picture",
-                       [&] { return fz_open_image_decomp_stream_from_buffer(context, compressed, &l2factor); }),
+        GuardedPicture(
+            context, "cannot decode a picture",
+            [&] { return fz_open_image_decomp_stream_from_buffer(context, compressed, &l2factor); }),
         TStreamDrop{context});
     const int scale = 1 << l2factor;
     const int width = (image->w + scale - 1) / scale, height = (image->h + scale - 1) / scale;
@@ -217,8 +263,7 @@ bool DecodeReduced(fz_context* context, fz_image* image, int factor, TSamples& o
     }
     const size_t rowBytes = (static_cast<size_t>(width) * n * bpc + 7) / 8;
     std::vector<unsigned char> row(rowBytes);
-    std::vector<unsigned> sums(static_cast<size_t>(out.Width) * out.Components);
-    std::vector<unsigned> counts(out.Width);
+    TShrinker shrinker(out, box);
     auto sample = [&](size_t index) -> int {
         size_t bit = index * bpc;
         int value = (row[bit / 8] >> (8 - bpc - static_cast<int>(bit % 8))) & maximum;
@@ -248,41 +293,20 @@ bool DecodeReduced(fz_context* context, fz_image* image, int factor, TSamples& o
                 int value = sample(static_cast<size_t>(x) * n + k);
                 c[k] = low[k] + (high[k] - low[k]) * value / maximum;
             }
-            int r, g, b;
+            int rgbValues[3];
             if (image->imagemask)
-                r = g = b = c[0] < 0.5f ? 0 : 255;
+                rgbValues[0] = c[0] < 0.5f ? 0 : 255;
             else if (gray)
-                r = g = b = static_cast<int>(c[0] * 255 + 0.5f);
-            else if (rgb) {
-                r = static_cast<int>(c[0] * 255 + 0.5f);
-                g = static_cast<int>(c[1] * 255 + 0.5f);
-                b = static_cast<int>(c[2] * 255 + 0.5f);
-            } else {
-                r = static_cast<int>((1 - c[0]) * (1 - c[3]) * 255 + 0.5f);
-                g = static_cast<int>((1 - c[1]) * (1 - c[3]) * 255 + 0.5f);
-                b = static_cast<int>((1 - c[2]) * (1 - c[3]) * 255 + 0.5f);
-            }
-            int target = x / box;
-            unsigned* sum = &sums[static_cast<size_t>(target) * out.Components];
-            if (out.Components == 1)
-                sum[0] += static_cast<unsigned>(std::clamp(r, 0, 255));
-            else {
-                sum[0] += static_cast<unsigned>(std::clamp(r, 0, 255));
-                sum[1] += static_cast<unsigned>(std::clamp(g, 0, 255));
-                sum[2] += static_cast<unsigned>(std::clamp(b, 0, 255));
-            }
-            ++counts[target];
+                rgbValues[0] = static_cast<int>(c[0] * 255 + 0.5f);
+            else if (rgb)
+                for (int k = 0; k < 3; ++k)
+                    rgbValues[k] = static_cast<int>(c[k] * 255 + 0.5f);
+            else
+                for (int k = 0; k < 3; ++k)
+                    rgbValues[k] = static_cast<int>((1 - c[k]) * (1 - c[3]) * 255 + 0.5f);
+            shrinker.Add(x, rgbValues);
         }
-        if ((y + 1) % box == 0 || y + 1 == height || ended) {
-            unsigned char* target = out.Data.data() + static_cast<size_t>(y / box) * out.Width * out.Components;
-            for (int x = 0; x < out.Width; ++x)
-                for (int k = 0; k < out.Components; ++k)
-                    if (counts[x])
-                        target[x * out.Components + k] =
-                            static_cast<unsigned char>(sums[x * out.Components + k] / counts[x]);
-            std::fill(sums.begin(), sums.end(), 0u);
-            std::fill(counts.begin(), counts.end(), 0u);
-        }
+        shrinker.EndRow(y, y + 1 == height || ended);
     }
     return true;
 }
@@ -327,6 +351,17 @@ TSamples FromPixmap(fz_context* context, fz_image* image, TPixmapPtr pixmap, int
 
     // colorants 0 is a stencil mask: painted, in black here, where its alpha is set.
     TSamples out;
+    if (box == 1 && !alpha && !maskSamples && (colorants == 1 || colorants == 3)) {
+        // Already what the encoder takes: copied row by row, without a look at each pixel.
+        out.Components = colorants;
+        out.Width = width;
+        out.Height = height;
+        out.Data.resize(static_cast<size_t>(width) * height * colorants);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out.Data.data() + static_cast<size_t>(y) * width * colorants, samples + y * stride,
+                        static_cast<size_t>(width) * colorants);
+        return out;
+    }
     out.Components = colorants == 3 ? 3 : 1;
     out.Width = (width + box - 1) / box;
     out.Height = (height + box - 1) / box;
@@ -334,44 +369,34 @@ TSamples FromPixmap(fz_context* context, fz_image* image, TPixmapPtr pixmap, int
         throw EPictureError("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                             " pixels does not fit in a JPEG file");
     out.Data.resize(static_cast<size_t>(out.Width) * out.Height * out.Components);
-    std::vector<unsigned> sums(static_cast<size_t>(out.Width) * out.Components);
-    std::vector<unsigned> counts(out.Width);
+    TShrinker shrinker(out, box);
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = samples + y * stride;
         for (int x = 0; x < width; ++x) {
             const unsigned char* pixel = row + x * n;
+            int values[3];
             for (int k = 0; k < out.Components; ++k) {
-                int value;
                 if (colorants == 0)
-                    value = 255 - pixel[0];
+                    values[k] = 255 - pixel[0];
                 else if (alpha) // premultiplied: white adds what alpha leaves
-                    value = std::min(255, pixel[k] + 255 - pixel[n - 1]);
+                    values[k] = std::min(255, pixel[k] + 255 - pixel[n - 1]);
                 else if (maskSamples) {
                     int shown = maskSamples[y * maskStride + x];
-                    value = (pixel[k] * shown + 255 * (255 - shown) + 127) / 255;
+                    values[k] = (pixel[k] * shown + 255 * (255 - shown) + 127) / 255;
                 } else
-                    value = pixel[k];
-                sums[static_cast<size_t>(x / box) * out.Components + k] += static_cast<unsigned>(value);
+                    values[k] = pixel[k];
             }
-            ++counts[x / box];
+            shrinker.Add(x, values);
         }
-        if ((y + 1) % box == 0 || y + 1 == height) {
-            unsigned char* target = out.Data.data() + static_cast<size_t>(y / box) * out.Width * out.Components;
-            for (int x = 0; x < out.Width; ++x)
-                for (int k = 0; k < out.Components; ++k)
-                    target[x * out.Components + k] =
-                        static_cast<unsigned char>(counts[x] ? sums[x * out.Components + k] / counts[x] : 255);
-            std::fill(sums.begin(), sums.end(), 0u);
-            std::fill(counts.begin(), counts.end(), 0u);
-        }
+        shrinker.EndRow(y, y + 1 == height);
     }
     return out;
 }
 
 // Writes one picture shown in box: a plain JPEG of a sensible size as it stands, anything else
 // decoded (a large one to a smaller size) and encoded anew.
-void WritePicture(fz_context* context, fz_image* image, const fz_rect& box, const std::filesystem::path& folder,
-                  std::string& name) {
+void WritePicture(fz_context* context, fz_image* image, const fz_rect& box,
+                  const std::filesystem::path& folder, std::string& name) {
     const int limit = PictureLimit(box);
     const int side = std::max(image->w, image->h);
     fz_compressed_buffer* compressed = fz_compressed_image_buffer(context, image);
@@ -411,10 +436,10 @@ void PassImage(fz_context* context, fz_device* device, fz_image* image, fz_matri
     fz_fill_image(context, reinterpret_cast<TPictureDevice*>(device)->Target, image, ctm, alpha, params);
 }
 
-void PassImageMask(fz_context* context, fz_device* device, fz_image* image, fz_matrix ctm, fz_colorspace* space,
-                   const float* color, float alpha, fz_color_params params) {
-    fz_fill_image_mask(context, reinterpret_cast<TPictureDevice*>(device)->Target, image, ctm, space, color, alpha,
-                       params);
+void PassImageMask(fz_context* context, fz_device* device, fz_image* image, fz_matrix ctm,
+                   fz_colorspace* space, const float* color, float alpha, fz_color_params params) {
+    fz_fill_image_mask(context, reinterpret_cast<TPictureDevice*>(device)->Target, image, ctm, space, color,
+                       alpha, params);
 }
 
 // Draws the pictures of the page inside area, as they are shown, into one picture: the tiles
@@ -428,15 +453,17 @@ void WriteTiles(fz_context* context, fz_page* page, const fz_rect& area, double 
     if (!CanWriteJpeg(w, h))
         throw EPictureError("a picture of " + std::to_string(w) + " x " + std::to_string(h) +
                             " pixels does not fit in a JPEG file");
-    TPixmapPtr pixmap(GuardedPicture(context, "cannot draw a picture",
-                                     [&] { return fz_new_pixmap(context, fz_device_rgb(context), w, h, nullptr, 0); }),
-                      TPixmapDrop{context});
+    TPixmapPtr pixmap(
+        GuardedPicture(context, "cannot draw a picture",
+                       [&] { return fz_new_pixmap(context, fz_device_rgb(context), w, h, nullptr, 0); }),
+        TPixmapDrop{context});
     fz_pixmap* target = pixmap.get();
     fz_clear_pixmap_with_value(context, target, 255);
     const float scale = static_cast<float>(pixelsPerPoint);
     fz_matrix ctm = fz_concat(fz_translate(-area.x0, -area.y0), fz_scale(scale, scale));
     std::unique_ptr<fz_device, TDeviceDrop> draw(
-        GuardedPicture(context, "cannot draw a picture", [&] { return fz_new_draw_device(context, fz_identity, target); }),
+        GuardedPicture(context, "cannot draw a picture",
+                       [&] { return fz_new_draw_device(context, fz_identity, target); }),
         TDeviceDrop{context});
     std::unique_ptr<fz_device, TDeviceDrop> pictures(
         GuardedPicture(context, "cannot draw a picture",
@@ -471,7 +498,8 @@ size_t FindGroup(std::vector<size_t>& parent, size_t i) {
 }
 
 bool Touch(const fz_rect& a, const fz_rect& b) {
-    return a.x0 <= b.x1 + TileGap && b.x0 <= a.x1 + TileGap && a.y0 <= b.y1 + TileGap && b.y0 <= a.y1 + TileGap;
+    return a.x0 <= b.x1 + TileGap && b.x0 <= a.x1 + TileGap && a.y0 <= b.y1 + TileGap &&
+           b.y0 <= a.y1 + TileGap;
 }
 
 } // namespace
@@ -645,8 +673,11 @@ TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& fold
         try {
             if (members == 1)
                 WritePicture(context, shown[i].Image, shown[i].Box, folder, name);
-            else
+            else {
+                // Drawn, and placed, as far as the page shows them.
+                area = fz_intersect_rect(area, bounds);
                 WriteTiles(context, page.get(), area, std::max(pixelsPerPoint, ViewDpi / 72), folder, name);
+            }
         } catch (const EPictureError& error) {
             std::fprintf(stderr, "pdftohtml: warning: page %d: %s; the picture is left out\n", index + 1,
                          error.what());
@@ -654,8 +685,8 @@ TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& fold
         }
         ++pictures;
         written.push_back(folder / name);
-        content.Pictures.push_back({area.x0 - bounds.x0, area.y0 - bounds.y0, area.x1 - bounds.x0,
-                                    area.y1 - bounds.y0, name});
+        content.Pictures.push_back(
+            {area.x0 - bounds.x0, area.y0 - bounds.y0, area.x1 - bounds.x0, area.y1 - bounds.y0, name});
     }
     return content;
 }

@@ -52,7 +52,8 @@ const TAccent Accents[] = {
 // The letter that accent and base compose into, or 0.
 int Compose(int accent, int base) {
     for (const TAccent& entry : Accents) {
-        if (std::u32string_view(entry.Accents).find(static_cast<char32_t>(accent)) == std::u32string_view::npos)
+        if (std::u32string_view(entry.Accents).find(static_cast<char32_t>(accent)) ==
+            std::u32string_view::npos)
             continue;
         size_t at = std::u32string_view(entry.Bases).find(static_cast<char32_t>(base));
         return at == std::u32string_view::npos ? 0 : static_cast<int>(entry.Composed[at]);
@@ -164,6 +165,22 @@ std::string Utf8ToWindows1252(const std::string& text) {
     return out;
 }
 
+bool IsSpacingAccent(int unicode) {
+    // Asked for every character of a page: the table's accents, without a look at the table.
+    switch (unicode) {
+    case '`':
+    case '^':
+    case '~':
+    case 0xA8:
+    case 0xAF:
+    case 0xB4:
+    case 0xB8:
+        return true;
+    default:
+        return unicode >= 0x2C6 && unicode <= 0x2DD;
+    }
+}
+
 std::string GlyphsToWindows1252(const std::vector<TGlyph>& glyphs) {
     std::string out;
     std::vector<bool> used(glyphs.size(), false);
@@ -188,7 +205,8 @@ std::string GlyphsToWindows1252(const std::vector<TGlyph>& glyphs) {
             out.pop_back(); // the letter written just before
         // A letter the code page lacks keeps at least its base letter.
         char c = UnicodeToWindows1252(composed);
-        out += c == '?' ? UnicodeToWindows1252(glyphs[base].Unicode == 0x131 ? 'i' : glyphs[base].Unicode) : c;
+        out +=
+            c == '?' ? UnicodeToWindows1252(glyphs[base].Unicode == 0x131 ? 'i' : glyphs[base].Unicode) : c;
     }
     return out;
 }
@@ -444,8 +462,8 @@ void LayOutRegion(const TLinePieces& pieces, int region, std::vector<TLayoutBloc
         }
         // A line further down the page must not sort above the one before it because a larger
         // font reaches higher: the reader orders blocks by their tops alone.
-        int lineTop = std::max(ToLayoutUnits(top), previousTop < std::numeric_limits<int>::max() ? previousTop + 1
-                                                                                              : previousTop);
+        int lineTop = std::max(ToLayoutUnits(top),
+                               previousTop < std::numeric_limits<int>::max() ? previousTop + 1 : previousTop);
         int lineHeight = std::max(0, ToLayoutUnits(bottom) - lineTop);
         previousTop = lineTop;
         for (const TRun& run : runs[k]) {
@@ -472,7 +490,12 @@ std::vector<TLayoutBlock> LayOutPage(std::vector<TTextPiece> texts,
                                      const std::vector<TPicturePiece>& pictures) {
     for (TTextPiece& piece : texts)
         piece.Text = Trimmed(piece.Text);
-    std::erase_if(texts, [](const TTextPiece& piece) { return piece.Text.empty(); });
+    // A piece placed by a degenerate matrix has no place on the page, nor an order among the others.
+    std::erase_if(texts, [](const TTextPiece& piece) {
+        return piece.Text.empty() || !std::isfinite(piece.Left) || !std::isfinite(piece.Top) ||
+               !std::isfinite(piece.Right) || !std::isfinite(piece.Bottom) ||
+               !std::isfinite(piece.Baseline) || !std::isfinite(piece.Size);
+    });
 
     // A page taller than the units can hold (a huge page size, a large UserUnit) is laid out
     // smaller as a whole: clamped positions would put every line on one top.
@@ -480,10 +503,15 @@ std::vector<TLayoutBlock> LayOutPage(std::vector<TTextPiece> texts,
     for (const TTextPiece& piece : texts)
         extent = std::max({extent, std::fabs(piece.Left), std::fabs(piece.Right), std::fabs(piece.Top),
                            std::fabs(piece.Bottom)});
-    for (const TPicturePiece& picture : pictures)
-        extent = std::max({extent, std::fabs(picture.Right), std::fabs(picture.Bottom)});
-    double factor = extent * LayoutScale > MaxUnits ? MaxUnits / (extent * LayoutScale) : 1.0;
     std::vector<TPicturePiece> placed = pictures;
+    std::erase_if(placed, [](const TPicturePiece& picture) {
+        return !std::isfinite(picture.Left) || !std::isfinite(picture.Top) || !std::isfinite(picture.Right) ||
+               !std::isfinite(picture.Bottom);
+    });
+    for (const TPicturePiece& picture : placed)
+        extent = std::max({extent, std::fabs(picture.Right), std::fabs(picture.Bottom)});
+    // Halved before it is scaled, so that the largest doubles do not overflow.
+    double factor = extent / 2 * LayoutScale > MaxUnits / 2 ? MaxUnits / 2 / (extent / 2 * LayoutScale) : 1.0;
     if (factor < 1) {
         for (TTextPiece& piece : texts)
             ScalePiece(piece, factor);

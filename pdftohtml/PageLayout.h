@@ -45,6 +45,9 @@ struct TLayoutBlock {
 // marker, so that the reader can tell it from the text it crosses.
 constexpr const char* RegionMarker = "<!-- Region -->";
 constexpr const char* RotatedRegionMarker = "<!-- Region rotated -->";
+// The line that a page which could not be read holds, so that the reader can tell it from a
+// page without text.
+constexpr const char* UnreadableMarker = "<!-- Unreadable -->";
 
 // Output units per PDF point: a 612 x 792 pt page is 918 x 1188.
 constexpr double LayoutScale = 1.5;
@@ -62,6 +65,10 @@ std::vector<TLayoutBlock> LayOutPage(std::vector<TTextPiece> texts,
 // The text of a line of glyphs in Windows-1252: a spacing accent drawn over or under a letter
 // (as TeX draws them) is composed with it into the accented letter.
 std::string GlyphsToWindows1252(const std::vector<TGlyph>& glyphs);
+
+// Whether a character is a spacing accent that may compose with a letter; a line without any
+// needs no glyph positions.
+bool IsSpacingAccent(int unicode);
 
 // The Windows-1252 byte of a Unicode character, or '?' when the code page has none.
 // Every kind of horizontal white space and the no-break space become a plain blank.

@@ -161,6 +161,8 @@ public:
             result.Pictures.clear();
             result.Html.clear();
             AppendPageHtml(result.Html, number, 0, 0, {});
+            result.Html += UnreadableMarker;
+            result.Html += '\n';
         } catch (...) {
             result.Error = std::current_exception();
         }
@@ -284,7 +286,8 @@ void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& ht
     if (unreadablePages == document.PageCount())
         throw EPDFError("no page could be read");
     if (unreadablePages > 0)
-        std::fprintf(stderr, "pdftohtml: warning: %d of %d pages could not be read and are left without text: %s\n",
+        std::fprintf(stderr,
+                     "pdftohtml: warning: %d of %d pages could not be read and are left without text: %s\n",
                      unreadablePages, document.PageCount(), unreadable.c_str());
     output.Write("</body>\n</html>\n");
     output.Commit();
@@ -318,7 +321,8 @@ int main(int argc, char** argv) {
     // named notes.html too).
     std::error_code same;
     if (fs::equivalent(pdfFile, htmlFile, same) && !same) {
-        std::fprintf(stderr, "pdftohtml: %s: the output would replace the input\n", htmlFile.string().c_str());
+        std::fprintf(stderr, "pdftohtml: %s: the output would replace the input\n",
+                     htmlFile.string().c_str());
         return ExitUsage;
     }
 

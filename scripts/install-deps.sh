@@ -10,7 +10,7 @@ packages=(
   libmupdf-dev libharfbuzz-dev libfreetype-dev libjbig2dec0-dev libopenjp2-7-dev
   libgumbo-dev libmujs-dev zlib1g-dev
   qt6-base-dev fonts-liberation2
-  poppler-utils
+  poppler-utils time
   python3-reportlab python3-pil qpdf
   unrtf
   libpugixml-dev libzip-dev libxml2-utils

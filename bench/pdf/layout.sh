@@ -41,8 +41,8 @@ import subprocess
 import sys
 import zlib
 
-from reportlab.lib.pagesizes import letter
-from reportlab.pdfgen import canvas
+sys.path.insert(0, os.path.join("bench", "pdf"))
+from exam_pdf import make_exam
 
 work, tool, before = sys.argv[1], sys.argv[2], sys.argv[3]
 tools = [("ours", tool)] + ([("before", before)] if before else [])
@@ -117,35 +117,6 @@ def word_order(name, pdf):
     return scores
 
 
-def make_single_column(path, pages=20):
-    c = canvas.Canvas(path, pagesize=letter, invariant=1)
-    number = 0
-    for page in range(1, pages + 1):
-        c.setFont("Helvetica", 9)
-        c.drawCentredString(306, 756, "Benchmark Exam Guide - Version 1.0")
-        c.drawCentredString(306, 36, "- %d -" % page)
-        y = 720
-        for _ in range(4):
-            number += 1
-            c.setFont("Helvetica-Bold", 11)
-            c.drawString(72, y, "QUESTION NO: %d" % number)
-            y -= 14
-            c.setFont("Helvetica", 11)
-            for line in ("A company wants to move its services to a new network and keep the old",
-                         "addresses reachable for a legacy client. Which step comes first?"):
-                c.drawString(72, y, line)
-                y -= 14
-            for choice in ("A. Plan the routing table", "B. Renumber every host",
-                           "C. Keep a second gateway", "D. Disable the firewall"):
-                c.drawString(72, y, choice)
-                c.drawString(330, y, "(%s)" % choice[0])
-                y -= 14
-            c.drawString(72, y, "Answer: C")
-            y -= 28
-        c.showPage()
-    c.save()
-
-
 def make_huge_picture(path, pages=2, width=8992, height=10384):
     """A PDF whose pages each show a one-bit picture of width x height pixels (a 600 dpi scan of a
     page) over most of the page, with a line of text above it. Written by hand: reportlab would
@@ -191,7 +162,7 @@ def make_huge_picture(path, pages=2, width=8992, height=10384):
 fixture = os.path.join("tests", "fixtures", "pdf", "two-columns.pdf")
 word_order("two-column fixture", fixture)
 single = os.path.join(work, "single.pdf")
-make_single_column(single)
+make_exam(single, 20)
 word_order("single-column exam", single)
 word_order("single-column fixture", os.path.join("tests", "fixtures", "pdf", "two-pages.pdf"))
 

@@ -32,62 +32,16 @@ trap 'rm -rf "$work"' EXIT
 
 # Debian's reportlab lives with the system Python, whatever python3 is first on PATH.
 /usr/bin/python3 - "$work" "$tool" "$orvanec" "${RUNS:-3}" <<'EOF'
-import io
 import os
 import subprocess
 import sys
 import time
 
-from PIL import Image
-from reportlab.lib.pagesizes import letter
-from reportlab.lib.utils import ImageReader
-from reportlab.pdfgen import canvas
+sys.path.insert(0, os.path.join("bench", "pdf"))
+from exam_pdf import make_exam
 
 work, tool, orvanec, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 PAGES = int(os.environ.get("PAGES", "300"))
-
-
-def make_exam(path):
-    photo = Image.new("RGB", (160, 120))
-    photo.putdata([((x * 3) % 256, (y * 5) % 256, (x + y) % 256) for y in range(120) for x in range(160)])
-    jpeg = io.BytesIO()
-    photo.save(jpeg, "JPEG", quality=80)
-    chart = Image.new("RGB", (120, 80), (255, 255, 255))
-    chart.paste((200, 30, 30), (10, 20, 40, 80))
-    chart.paste((30, 160, 30), (60, 40, 90, 80))
-
-    c = canvas.Canvas(path, pagesize=letter, invariant=1)
-    number = 0
-    for page in range(1, PAGES + 1):
-        c.setFont("Helvetica", 9)
-        c.drawCentredString(306, 756, "Benchmark Exam Guide - Version 1.0")
-        c.drawCentredString(306, 36, "- %d -" % page)
-        y = 720
-        for _ in range(3):
-            number += 1
-            c.setFont("Helvetica-Bold", 11)
-            c.drawString(72, y, "QUESTION NO: %d" % number)
-            y -= 14
-            c.setFont("Helvetica", 11)
-            for line in ("A company wants to move its services to a new network & keep the old",
-                         "addresses <reachable> for a \"legacy\" client. Which step comes first?"):
-                c.drawString(72, y, line)
-                y -= 14
-            if number % 10 == 0 or number % 15 == 0:
-                reader = ImageReader(io.BytesIO(jpeg.getvalue())) if number % 10 == 0 else ImageReader(chart)
-                c.drawImage(reader, 72, y - 50, 80, 60)
-                y -= 64
-            for choice in ("A. Plan the routing table", "B. Renumber every host",
-                           "C. Keep a second gateway", "D. Disable the firewall"):
-                c.drawString(72, y, choice)
-                c.drawString(330, y, "(%s)" % choice[0])
-                y -= 14
-            c.drawString(72, y, "Answer: C")
-            y -= 14
-            c.drawString(72, y, "Explanation: a second gateway keeps both address ranges reachable.")
-            y -= 28
-        c.showPage()
-    c.save()
 
 
 TIME = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
@@ -130,7 +84,7 @@ def best_of(name, make_command, env_for_run=None):
 
 
 pdf = os.path.join(work, "exam.pdf")
-make_exam(pdf)
+make_exam(pdf, PAGES)
 print("exam PDF: %d pages, %.0f KB; best of %d runs; peak memory from %s"
       % (PAGES, os.path.getsize(pdf) / 1024.0, runs, TIME or "getrusage (includes the Python parent)"))
 

@@ -32,7 +32,8 @@ TRunResult Import(const TTempFolder& folder, const fs::path& source, const fs::p
     for (const std::string& part : parts) {
         const std::size_t at = text.find(part, from);
         if (at == std::string::npos)
-            return ::testing::AssertionFailure() << "no \"" << part << "\" after offset " << from << " in\n" << text;
+            return ::testing::AssertionFailure() << "no \"" << part << "\" after offset " << from << " in\n"
+                                                 << text;
         from = at + part.size();
     }
     return ::testing::AssertionSuccess();
@@ -110,12 +111,14 @@ TEST(PDFImportEndToEnd, TwoColumnsReadColumnByColumn) {
     EXPECT_EQ(r.Out.rfind("questions: 21, incomplete: 0", 0), 0u) << r.Out;
     const std::string text = ReadWholeFile(folder / "exam.txt");
     EXPECT_TRUE(HoldsInOrder(
-        text, {"Q2\rWhich station of the underground is named in the list below? Choose the \xE9"
-               "cole of the city.\r\n\r\nA. Gare du M\xE9tro\r\nB. Rue Fran\xE7ois\r\n",
-               "Q3\rWhich layer", "Q4\rWhy is a link over a satellite relatively slow for interactive work? The "
-               "signal travels far, and every round trip takes about half a second before the reply of the far "
-               "end arrives.\r\n\r\nA. Its bandwidth is low\r\nB. Its latency is high\r\n\r\nAnswer: B\r\n",
-               "Q5\rWhich address", "Q7\rWhich command", "Q8\r", "Q21\r"}));
+        text,
+        {"Q2\rWhich station of the underground is named in the list below? Choose the \xE9"
+         "cole of the city.\r\n\r\nA. Gare du M\xE9tro\r\nB. Rue Fran\xE7ois\r\n",
+         "Q3\rWhich layer",
+         "Q4\rWhy is a link over a satellite relatively slow for interactive work? The "
+         "signal travels far, and every round trip takes about half a second before the reply of the far "
+         "end arrives.\r\n\r\nA. Its bandwidth is low\r\nB. Its latency is high\r\n\r\nAnswer: B\r\n",
+         "Q5\rWhich address", "Q7\rWhich command", "Q8\r", "Q21\r"}));
     EXPECT_EQ(text.find("Networking Exam Guide"), std::string::npos);
     EXPECT_EQ(text.find("of 3"), std::string::npos);
 
@@ -132,7 +135,8 @@ TEST(PDFImportEndToEnd, WatermarkStaysOutOfTheChoices) {
     TTempFolder folder;
     for (const bool style : {true, false}) {
         SCOPED_TRACE(style ? "style recognised" : "classic scan");
-        const TRunResult r = Import(folder, Fixtures / "watermark.pdf", folder / "exam.txt", style ? "" : StyleOff);
+        const TRunResult r =
+            Import(folder, Fixtures / "watermark.pdf", folder / "exam.txt", style ? "" : StyleOff);
         ASSERT_EQ(r.Exit, 0) << r.Err;
         const std::string text = ReadWholeFile(folder / "exam.txt");
         // The recognition also parts the two choices that share the line.
@@ -159,9 +163,9 @@ TEST(PDFImportEndToEnd, TilesMakeOnePictureAndScansAreReported) {
         ++pictures;
     // The chart, and page 3's scan, which is all that page shows.
     EXPECT_EQ(pictures, 2u) << text;
-    EXPECT_TRUE(HoldsInOrder(text, {"Q1\rLook at the chart:\r\n<img src=\"tiles-and-scans-1_1.jpg\"",
-                                    "Which bar is taller?", "Q2\rWhich layer routes packets?\r\n\r\nA. Network",
-                                    "<img src=\"tiles-and-scans-3_1.jpg\""}));
+    EXPECT_TRUE(HoldsInOrder(
+        text, {"Q1\rLook at the chart:\r\n<img src=\"tiles-and-scans-1_1.jpg\"", "Which bar is taller?",
+               "Q2\rWhich layer routes packets?\r\n\r\nA. Network", "<img src=\"tiles-and-scans-3_1.jpg\""}));
 }
 
 // A PDF of scans alone gives no questions and says why, instead of an empty success.
@@ -172,6 +176,17 @@ TEST(PDFImportEndToEnd, APdfWithoutTextFailsNamingOcr) {
     EXPECT_NE(r.Err.find("No page of the PDF has a text layer"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("OCR"), std::string::npos) << r.Err;
     EXPECT_FALSE(fs::exists(folder / "exam.txt"));
+}
+
+// A page tree that promises a page more than it has: the pages there are imported, the missing
+// one is named.
+TEST(PDFImportEndToEnd, APageThatCannotBeReadIsNamed) {
+    TTempFolder folder;
+    const TRunResult r = Import(folder, Fixtures / "lying-count.pdf", folder / "exam.txt");
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out.rfind("questions: 2,", 0), 0u) << r.Out;
+    EXPECT_NE(r.Err.find("Page 3 is damaged and could not be read."), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("text layer"), std::string::npos) << r.Err;
 }
 
 } // namespace

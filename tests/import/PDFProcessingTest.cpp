@@ -111,8 +111,8 @@ const TLayoutCase LayoutCases[] = {
     // region's first line is never joined to the last one before it, even at the same top.
     {"RegionsReadOneAfterTheOther",
      Page({"<!-- Region -->", Div(40, 300, 10, "header"), "<!-- Region -->", Div(100, 10, 10, "left 1"),
-           Div(120, 10, 10, "left 2"), "<!-- Region -->", Div(100, 400, 10, "right 1"), Div(120, 400, 10, "right 2"),
-           "<!-- Region rotated -->", Div(120, 200, 300, "DRAFT")}),
+           Div(120, 10, 10, "left 2"), "<!-- Region -->", Div(100, 400, 10, "right 1"),
+           Div(120, 400, 10, "right 2"), "<!-- Region rotated -->", Div(120, 200, 300, "DRAFT")}),
      {"header", "", "left 1", "left 2", "right 1", "right 2", "DRAFT"}},
     {"LoneCrAndCrLfEndLines",
      "<!-- Page 1 -->\r<style type=\"text/css\">\r\n</style>\r" + Div(100, 10, 10, "a") + "\r\n",
@@ -235,10 +235,11 @@ TEST(FormatterRunningLines, DropsHeadersAndFootersFoundByPosition) {
 
 TEST(FormatterPages, ListsThePagesWithoutText) {
     TTempFolder folder;
-    WriteFile(folder / "p.html", Page({Div(10, 10, 80, Picture)}, "<!-- Page 1 -->") +
-                                     Page({Div(10, 10, 80, "text")}, "<!-- Page 2 -->") +
-                                     Page({Div(10, 10, 10, " "), Div(30, 10, 80, Picture)}, "<!-- Page 3 -->") +
-                                     Page({}, "<!-- Page 4 -->"));
+    WriteFile(folder / "p.html",
+              Page({Div(10, 10, 80, Picture)}, "<!-- Page 1 -->") +
+                  Page({Div(10, 10, 80, "text")}, "<!-- Page 2 -->") +
+                  Page({Div(10, 10, 10, " "), Div(30, 10, 80, Picture)}, "<!-- Page 3 -->") +
+                  Page({}, "<!-- Page 4 -->"));
     TComplexPDFRawTextFormatter formatter(folder / "p.html");
     EXPECT_EQ(formatter.PagesWithoutText(), (std::vector<std::int32_t>{1, 3, 4}));
 }

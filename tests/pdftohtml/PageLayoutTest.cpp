@@ -182,11 +182,12 @@ TEST(PdfToHtmlLayout, ReadsTwoColumnsOneAfterTheOther) {
     AddColumns(pieces, 6, 80);
     pieces.push_back(Piece(280, 340, 760, "Page 1"));
     std::vector<TLayoutBlock> blocks = LayOutPage(pieces, {{60, 150, 200, 170, "x-1_1.jpg"}});
-    EXPECT_EQ(RegionTexts(blocks),
-              (std::vector<std::string>{
-                  "Running header across the page",
-                  "left 0 | left 1 | left 2 | left 3 | left 4 | left 5 | <img src=\"x-1_1.jpg\" width=\"210\" height=\"30\">",
-                  "right 0 | right 1 | right 2 | right 3 | right 4 | right 5", "Page 1"}));
+    EXPECT_EQ(
+        RegionTexts(blocks),
+        (std::vector<std::string>{"Running header across the page",
+                                  "left 0 | left 1 | left 2 | left 3 | left 4 | left 5 | <img "
+                                  "src=\"x-1_1.jpg\" width=\"210\" height=\"30\">",
+                                  "right 0 | right 1 | right 2 | right 3 | right 4 | right 5", "Page 1"}));
 
     std::string html;
     AppendPageHtml(html, 1, 612, 792, blocks);
@@ -238,12 +239,14 @@ TEST(PdfToHtmlLayout, KeepsRotatedTextOutOfTheLinesItCrosses) {
         LayOutPage({watermark, Piece(72, 120, 100, "A. Accra"), Piece(280, 360, 100, "B. Addis Abeba"),
                     Piece(72, 130, 114, "Answer: A")},
                    {});
-    EXPECT_EQ(RegionTexts(blocks), (std::vector<std::string>{"A. Accra B. Addis Abeba | Answer: A", "DRAFT"}));
+    EXPECT_EQ(RegionTexts(blocks),
+              (std::vector<std::string>{"A. Accra B. Addis Abeba | Answer: A", "DRAFT"}));
     ASSERT_EQ(blocks.size(), 4u);
     EXPECT_TRUE(blocks.back().Rotated);
     std::string html;
     AppendPageHtml(html, 1, 612, 792, blocks);
-    EXPECT_NE(html.find("\n<!-- Region rotated -->\n<div style=\"position:absolute;top:30;"), std::string::npos)
+    EXPECT_NE(html.find("\n<!-- Region rotated -->\n<div style=\"position:absolute;top:30;"),
+              std::string::npos)
         << html;
 }
 
@@ -280,7 +283,9 @@ TEST(PdfToHtmlCodePage, ComposesSpacingAccentsWithTheirLetters) {
         {"acute drawn before its letter",
          {{'M', 0, 9}, {0xB4, 10.5, 13.5}, {'e', 9, 15}, {'t', 15, 18}},
          "M\xE9t"},
-        {"cedilla drawn after its letter", {{'a', 0, 6}, {'c', 6, 11}, {0xB8, 7, 10}, {'o', 11, 17}}, "a\xE7o"},
+        {"cedilla drawn after its letter",
+         {{'a', 0, 6}, {'c', 6, 11}, {0xB8, 7, 10}, {'o', 11, 17}},
+         "a\xE7o"},
         {"circumflex over a dotless i", {{0x2C6, 1, 4}, {0x131, 0, 5}}, "\xEE"},
         {"an accent beside a letter stays", {{'e', 0, 6}, {0xB4, 8, 11}}, "e\xB4"},
         {"a caron the code page lacks keeps its letter", {{0x2C7, 1, 5}, {'C', 0, 7}, {'a', 7, 12}}, "Ca"},
@@ -305,4 +310,13 @@ TEST(PdfToHtmlLayout, ScalesAHugePageDownToFitTheUnits) {
     }
     EXPECT_EQ(blocks[0].Html, "line 0");
     EXPECT_LT(blocks[4].Top, blocks[5].Top); // the picture below the lines
+}
+
+// The quick test must know every accent that the composition knows.
+TEST(PdfToHtmlCodePage, KnowsEverySpacingAccent) {
+    for (int accent : std::initializer_list<int>{0xB4, 0x2CA, '`', 0x2CB, 0xA8, '^', 0x2C6, '~', 0x2DC, 0xB8,
+                                                 0x2C7, 0x2DA, 0xAF, 0x2C9, 0x2D8, 0x2D9, 0x2DD, 0x2DB})
+        EXPECT_TRUE(IsSpacingAccent(accent)) << std::hex << accent;
+    for (int other : std::initializer_list<int>{'a', 'E', 0xE9, 0x301, 0x2019, '-'})
+        EXPECT_FALSE(IsSpacingAccent(other)) << std::hex << other;
 }

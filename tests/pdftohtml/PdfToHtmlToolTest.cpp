@@ -56,8 +56,7 @@ struct TRun {
 // Runs the tool with an argument vector, standard output and error kept apart (in files beside
 // folder, so that the tool's folder holds only what it wrote). inChild runs in the child before
 // the tool starts; a tool that hangs is ended after 20 s and gives the exit code -1.
-TRun RunTool(const std::vector<std::string>& arguments, const fs::path& folder,
-             void (*inChild)() = nullptr) {
+TRun RunTool(const std::vector<std::string>& arguments, const fs::path& folder, void (*inChild)() = nullptr) {
     fs::path out = folder.string() + ".stdout", err = folder.string() + ".stderr";
     pid_t pid = fork();
     if (pid == 0) {
@@ -383,9 +382,14 @@ TEST_F(PdfToHtmlTool, LeavesOutPicturesItCannotWriteAndKeepsTheText) {
     EXPECT_EQ(run.Out, "Pages: 2\nPage-1\nPage-2\n");
     EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"broken-1_1.jpg", "broken.html"}));
     std::vector<std::string> expected = {
-        "QUESTION NO: 1", "A picture too tall for JPEG:", "<img src=\"broken-1_1.jpg\" width=\"6\" height=\"60\">",
-        "Answer: A",      "QUESTION NO: 2",               "A picture that cannot be loaded:",
-        "",               "Answer: B",
+        "QUESTION NO: 1",
+        "A picture too tall for JPEG:",
+        "<img src=\"broken-1_1.jpg\" width=\"6\" height=\"60\">",
+        "Answer: A",
+        "QUESTION NO: 2",
+        "A picture that cannot be loaded:",
+        "",
+        "Answer: B",
     };
     EXPECT_EQ(ReadingOrder(ReadFile(html), 2), expected);
     TJpeg tall;
@@ -427,7 +431,8 @@ TEST_F(PdfToHtmlTool, FailsWithoutLeavingHtml) {
         EXPECT_EQ(run.ExitCode, c.ExitCode);
         EXPECT_EQ(run.Out, c.OutText);
         EXPECT_NE(run.Err.find(c.ErrText), std::string::npos) << run.Err;
-        EXPECT_EQ(FilesInFolder(), earlier ? std::vector<std::string>{"out.html"} : std::vector<std::string>{})
+        EXPECT_EQ(FilesInFolder(),
+                  earlier ? std::vector<std::string>{"out.html"} : std::vector<std::string>{})
             << "left behind";
         if (earlier)
             EXPECT_EQ(ReadFile(html), "<!-- Page 1 -->\n");
@@ -480,7 +485,8 @@ TEST_F(PdfToHtmlTool, CreatesEveryPictureAsANewFile) {
 
     TRun first = RunTool({(Fixtures / "pictures.pdf").string(), (Folder / "a b.html").string()}, Folder);
     ASSERT_EQ(first.ExitCode, 0) << first.Err;
-    TRun second = RunTool({(Fixtures / "tiles-and-scans.pdf").string(), (Folder / "a_b.html").string()}, Folder);
+    TRun second =
+        RunTool({(Fixtures / "tiles-and-scans.pdf").string(), (Folder / "a_b.html").string()}, Folder);
     ASSERT_EQ(second.ExitCode, 0) << second.Err;
     EXPECT_EQ(ReadFile(outside), "not yours\n");
     fs::remove(outside);
@@ -492,7 +498,8 @@ TEST_F(PdfToHtmlTool, CreatesEveryPictureAsANewFile) {
     std::set<std::string> named;
     for (const char* html : {"a b.html", "a_b.html"}) {
         const std::string text = ReadFile(Folder / html);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), image); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), image); it != std::sregex_iterator();
+             ++it) {
             const std::string name = (*it)[1];
             EXPECT_TRUE(named.insert(name).second) << name << " named twice";
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Folder / name))) << name;
@@ -532,6 +539,8 @@ TEST_F(PdfToHtmlTool, KeepsThePagesItCanRead) {
         "QUESTION NO: 2", "Which page is this? It is page 2.", "Answer: A",
     };
     EXPECT_EQ(ReadingOrder(ReadFile(html), 3), expected);
+    EXPECT_NE(ReadFile(html).find("<!-- Page 3 -->\n"), std::string::npos);
+    EXPECT_NE(ReadFile(html).find("</div>\n<!-- Unreadable -->\n</body>"), std::string::npos);
 }
 
 } // namespace
