@@ -89,7 +89,7 @@ TEST_F(StyleRecognizerTest, EachStyleGivesTheExpectedExport) {
         // "#### Q1." headings, a "1 :" line inside the question, "Correct Answer:".
         {"numbers-colon-q-headings", "Qn. / A. / Correct Answer:", 2, 0},
         // A question the dump holds three times keeps its lines; the title that interrupts
-        // other lines goes, even between two choices.
+        // other lines goes, even between two choices, and so do the "Page 1" footers.
         {"repeated-question", "QUESTION n / A. / Answer:", 5, 0},
         // "Question 1 of 3", a starred right choice "*B.", "Correct option: B", and a key
         // line that holds the entries with a label: "Key: 1-A, 2-B, 3-B".
