@@ -199,7 +199,21 @@ int TPDFImageExtractor::RunTools() {
     // Absolute paths, so that no name is taken for an option of the tools.
     const fs::path folder = DestinationFolder(DestinationPath);
     const fs::path source = fs::absolute(SourceFileName);
+    // The permission first, so that nothing is written when copying is forbidden. A PDF our tool
+    // cannot read at all is an error here too: the PDF import could not read it either.
     std::string output;
+    switch (
+        ExecuteCommand({(toolFolder / PermissionToolName).string(), "-checkcopy", source.string()}, output)) {
+    case 0:
+        break;
+    case 3:
+        return ExtractionCopyForbidden;
+    case 4:
+        return ExtractionPasswordProtected;
+    default:
+        return ExtractionFailed;
+    }
+    output.clear();
     ExecuteCommand({pdfImages.string(), "-j", source.string(), (folder / "img").string()}, output);
     if (output.find(CopyForbiddenText) != std::string::npos)
         return ExtractionCopyForbidden;
