@@ -21,16 +21,6 @@ const char* const PositionPattern = "position:absolute;top:(\\d+);left:(\\d+);wi
 // than half a unit (rounded to even) from the one above gets an empty line before it.
 constexpr double GapUnit = 20.0;
 
-std::string ReadWholeFile(const std::filesystem::path& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw EFileError("Cannot open file " + fileName.string());
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw EFileError("Cannot read file " + fileName.string());
-    return text;
-}
-
 } // namespace
 
 std::int32_t ReadPDFNumber(std::string_view digits) {
@@ -142,7 +132,7 @@ void TPage::GetLines(TStrings& lines) const {
 TComplexPDFRawTextFormatter::TComplexPDFRawTextFormatter(const std::filesystem::path& htmlFileName)
     : FRegExpr(std::make_unique<TRegExpr>()) {
     FRegExpr->SetModifierI(true);
-    const TStrings lines = SplitLines(ReadWholeFile(htmlFileName));
+    const TStrings lines = SplitLines(ReadRegularFile(htmlFileName));
 
     // Lines before the first page marker (the head) belong to no page; the number in a marker
     // is not used, pages keep file order.

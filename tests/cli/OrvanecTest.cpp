@@ -166,8 +166,9 @@ TEST_F(OrvanecTest, ConvertsPdfThroughThePdfWorker) {
     if (!fs::exists(fs::path(ORVANE_BIN_DIR) / "pdftohtml"))
         GTEST_SKIP() << "pdftohtml is not built";
     const std::string pdf = (fs::path(ORVANE_FIXTURES) / "pdf" / "two-pages.pdf").string();
-    fs::create_directory(Folder / "orvane_temp");
-    WriteFile(Folder / "orvane_temp" / "kept.jpg", "a picture of an import in the desktop program");
+    const fs::path desktopWork = Folder / ("orvane_temp-" + std::to_string(::geteuid()));
+    fs::create_directory(desktopWork);
+    WriteFile(desktopWork / "kept.jpg", "a picture of an import in the desktop program");
     const TRunResult r = RunOrvanec(Folder, {"--ini", Ini, pdf, (Folder / "pdf.txt").string()});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out.rfind("questions: ", 0), 0u) << r.Out;
@@ -175,7 +176,7 @@ TEST_F(OrvanecTest, ConvertsPdfThroughThePdfWorker) {
 
     // The run worked in a folder of its own and removed it: the work folder of the desktop
     // program in the same temporary folder is left as it was.
-    EXPECT_TRUE(fs::exists(Folder / "orvane_temp" / "kept.jpg"));
+    EXPECT_TRUE(fs::exists(desktopWork / "kept.jpg"));
     for (const auto& entry : fs::directory_iterator(Folder.Path()))
         EXPECT_NE(entry.path().filename().string().rfind("orvanec.", 0), 0u) << entry.path();
 
