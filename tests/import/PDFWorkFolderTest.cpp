@@ -209,3 +209,19 @@ TEST_F(ReuseTest, RelativeNameIsTheSameSource) {
 }
 
 } // namespace
+
+// Names made from a long PDF name keep room for what pdftohtml appends, and two long names that
+// differ only at their end still get work files of their own.
+TEST(WorkFolder, LongPdfNamesAreCutShortApart) {
+    TTempFolder temp;
+    const fs::path folder = temp / "work";
+    const long nameMax = ::pathconf(temp.Path().c_str(), _PC_NAME_MAX);
+    const std::string common(static_cast<std::size_t>(nameMax) - 10, 'p');
+    const TPDFWorkFiles a = PreparePDFWorkFiles(temp / (common + "-a.pdf"), folder);
+    const TPDFWorkFiles b = PreparePDFWorkFiles(temp / (common + "-b.pdf"), folder);
+    EXPECT_NE(a.HTMLFileName, b.HTMLFileName);
+    for (const fs::path& name : {a.HTMLFileName, a.PlainTextFileName, a.SourceFileName})
+        EXPECT_LE(static_cast<long>(name.filename().string().size()) + 18, nameMax) << name;
+    const TPDFWorkFiles shortName = PreparePDFWorkFiles(temp / "exam.pdf", folder);
+    EXPECT_EQ(shortName.HTMLFileName, folder / "exam.html");
+}

@@ -20,10 +20,12 @@ struct TSpecialFile {
     std::filesystem::path Path;
 };
 
-// name.fifo and name.device in folder.
+// <name>-fifo<extension> and <name>-device<extension> in folder.
 inline std::vector<TSpecialFile> MakeSpecialFiles(const std::filesystem::path& folder,
-                                                  const std::string& name) {
-    const std::filesystem::path fifo = folder / (name + ".fifo"), device = folder / (name + ".device");
+                                                  const std::string& name,
+                                                  const std::string& extension = "") {
+    const std::filesystem::path fifo = folder / (name + "-fifo" + extension),
+                                device = folder / (name + "-device" + extension);
     ::mkfifo(fifo.c_str(), 0600);
     std::filesystem::create_symlink("/dev/null", device);
     return {{"FIFO", fifo}, {"device", device}};
