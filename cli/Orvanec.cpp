@@ -6,6 +6,7 @@
 #include "import/PDFWorkFolder.h"
 #include "model/Exam.h"
 #include "model/MemoryExamTree.h"
+#include "platform/FileAccess.h"
 #include "platform/ProgramPaths.h"
 #include "platform/RtfWriter.h"
 #include "settings/FormatterSettings.h"
@@ -64,13 +65,18 @@ int ParseNumbering(const std::string& text) {
 
 // Why a file cannot be read, or empty when it can be opened.
 std::string ReadProblem(const fs::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::strerror(errno);
-    struct stat st {};
-    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    ::close(fd);
-    return folder ? std::strerror(EISDIR) : std::string();
+    try {
+        OpenRegularFile(file);
+        return {};
+    } catch (const EFileError& e) {
+        return e.what();
+    }
+}
+
+// Whether source and target name one file: the export would replace the dump it came from.
+bool SameFile(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    return fs::equivalent(source, target, ec);
 }
 
 // A guess at why a save failed, from the state of the target's folder: the writers' own
@@ -293,7 +299,12 @@ int TRun::Execute() {
 
     // A source that cannot be read is named before any work starts.
     if (const std::string problem = ReadProblem(FOptions.Source); !problem.empty()) {
-        Fail("cannot read " + FOptions.Source.string() + ": " + problem);
+        Fail(problem);
+        return ExitFailure;
+    }
+    if (SameFile(FOptions.Source, FOptions.Target)) {
+        Fail("cannot save " + FOptions.Target.string() + ": it is the source file " +
+             FOptions.Source.string());
         return ExitFailure;
     }
     if (!LoadSettings())

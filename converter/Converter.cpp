@@ -21,20 +21,11 @@ bool FileExists(const std::string& fileName) {
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
+// Read as the images are: a FIFO or a device in its place is refused, not read without end.
 std::string LoadListFile(const std::string& fileName) {
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr)
-        throw EFOpenError(FileErrorMessage("Cannot open file", fileName, errno));
-    std::string text;
-    char block[64 * 1024];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0)
-        text.append(block, n);
-    bool failed = std::ferror(file) != 0;
-    int err = errno;
-    std::fclose(file);
-    if (failed)
-        throw EReadError(FileErrorMessage("Cannot read file", fileName, err));
+    TByteStream in{std::filesystem::path(fileName)};
+    std::string text(static_cast<std::size_t>(in.Remaining()), '\0');
+    text.resize(in.Read(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
     return text;
 }
 

@@ -1,9 +1,12 @@
 #include "converter/FileStream.h"
 
+#include "platform/TempFiles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,10 +101,13 @@ TReplacingFile::TReplacingFile(const std::filesystem::path& target) : FTarget(ta
     std::filesystem::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
+    // What a killed run left in this folder goes once per run; not again for every image.
+    static std::set<std::filesystem::path> cleaned;
+    if (cleaned.insert(folder).second)
+        RemoveStaleTemporaryFiles(folder, "brasko");
     static unsigned counter = 0;
     for (int attempt = 0;; ++attempt) {
-        FTemporary =
-            folder / (".brasko-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp");
+        FTemporary = folder / TemporaryFileName("brasko", std::to_string(++counter));
         int handle = ::open(FTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (handle >= 0) {
             FStream = ::fdopen(handle, "wb");
@@ -126,6 +132,10 @@ TReplacingFile::~TReplacingFile() {
 }
 
 void TReplacingFile::Commit() {
+    // The new file takes the place of the old one with its mode: a private picture stays private.
+    struct stat old;
+    if (::stat(FTarget.c_str(), &old) == 0)
+        ::fchmod(::fileno(FStream), old.st_mode & 07777);
     bool failed = std::fflush(FStream) != 0 || std::ferror(FStream) != 0;
     int err = errno;
     if (std::fclose(FStream) != 0 && !failed) {

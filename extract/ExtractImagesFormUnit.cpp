@@ -164,6 +164,9 @@ void TExtractImages::ExtractionDone(std::intptr_t result) {
         ShowError(
             this,
             "This PDF-file is protected. Unable to extract the images. You need to remove the protection.");
+    } else if (result == ExtractionPasswordProtected) {
+        EnableControls(true);
+        ShowError(this, "This PDF-file is protected by a password. Unable to extract the images.");
     } else if (result == ExtractionFinished) {
         ShowInformation(this, "The images were extracted successfully.");
         EnableControls(true);

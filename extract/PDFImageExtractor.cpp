@@ -1,5 +1,6 @@
 #include "extract/PDFImageExtractor.h"
 
+#include "platform/FileAccess.h"
 #include "platform/MessageTarget.h"
 #include "platform/Process.h"
 #include "platform/ProgramPaths.h"
@@ -60,16 +61,17 @@ public:
                 break;
         }
         if (!file)
-            throw std::runtime_error("Cannot create file " + FPath.string());
+            throw EFileError(FileErrorText("Cannot create file", FPath, errno));
         bool written = true;
         for (const fs::path& image : images) {
             const std::string line = image.string() + "\r\n";
             written = written && std::fwrite(line.data(), 1, line.size(), file) == line.size();
         }
-        written = std::fclose(file) == 0 && written;
-        if (!written) {
+        const int error = errno;
+        if (std::fclose(file) != 0 || !written) {
+            const int reason = written ? errno : error;
             Remove();
-            throw std::runtime_error("Unable to write to " + FPath.string());
+            throw EFileError(FileErrorText("Unable to write to", FPath, reason));
         }
     }
     ~TListFile() { Remove(); }
@@ -199,7 +201,21 @@ int TPDFImageExtractor::RunTools() {
     // Absolute paths, so that no name is taken for an option of the tools.
     const fs::path folder = DestinationFolder(DestinationPath);
     const fs::path source = fs::absolute(SourceFileName);
+    // The permission first, so that nothing is written when copying is forbidden. A PDF our tool
+    // cannot read at all is an error here too: the PDF import could not read it either.
     std::string output;
+    switch (
+        ExecuteCommand({(toolFolder / PermissionToolName).string(), "-checkcopy", source.string()}, output)) {
+    case 0:
+        break;
+    case 3:
+        return ExtractionCopyForbidden;
+    case 4:
+        return ExtractionPasswordProtected;
+    default:
+        return ExtractionFailed;
+    }
+    output.clear();
     ExecuteCommand({pdfImages.string(), "-j", source.string(), (folder / "img").string()}, output);
     if (output.find(CopyForbiddenText) != std::string::npos)
         return ExtractionCopyForbidden;

@@ -20,9 +20,13 @@ constexpr int ExtractionFinished = 1;
 constexpr int ExtractionFailed = 0;
 constexpr int ExtractionCopyForbidden = -1;
 constexpr int ExtractionToolMissing = -2;
+constexpr int ExtractionPasswordProtected = -3; // the PDF cannot be opened without a password
 
 inline constexpr const char* PdfImagesName = "pdfimages";
 inline constexpr const char* ConverterName = "brasko";
+// Our pdftohtml, asked for the PDF's copy permission before pdfimages runs: Debian's pdfimages
+// writes the images of a PDF that forbids copying all the same.
+inline constexpr const char* PermissionToolName = "pdftohtml";
 
 // pdfimages in toolFolder, else the first executable of that name on PATH; empty when there is
 // none. The Extract Images command checks this before it opens the dialog.
@@ -61,8 +65,8 @@ public:
     std::filesystem::path SourceFileName;
     std::string DestinationPath;            // as typed; a trailing separator is optional
     IMessageTarget* WindowHandle = nullptr; // receives WM_EXTRACTION_DONE; not owned
-    // Where pdfimages is looked up first and where brasko must be: the program folder unless
-    // set (tests point it elsewhere).
+    // Where pdfimages is looked up first and where brasko and pdftohtml must be: the program
+    // folder unless set (tests point it elsewhere).
     std::filesystem::path ToolFolder;
 
     // The body on the calling thread: the result, never an exception. Execute runs it and posts.

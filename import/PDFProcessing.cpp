@@ -48,16 +48,6 @@ std::string WithoutNumbers(const std::string& text) {
     return out;
 }
 
-std::string ReadWholeFile(const std::filesystem::path& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw EFileError("Cannot open file " + fileName.string());
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw EFileError("Cannot read file " + fileName.string());
-    return text;
-}
-
 } // namespace
 
 std::int32_t ReadPDFNumber(std::string_view digits) {
@@ -209,7 +199,7 @@ TComplexPDFRawTextFormatter::TComplexPDFRawTextFormatter(const std::filesystem::
                                                          const TPDFLayoutOptions& options)
     : FRegExpr(std::make_unique<TRegExpr>()) {
     FRegExpr->SetModifierI(true);
-    const TStrings lines = SplitLines(ReadWholeFile(htmlFileName));
+    const TStrings lines = SplitLines(ReadRegularFile(htmlFileName));
 
     // Lines before the first page marker (the head) belong to no page; the number in a marker
     // is not used, pages keep file order.

@@ -4,6 +4,7 @@
 #include "shell/Routines.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -72,10 +73,12 @@ bool ReadNumberLine(const std::string& text, std::size_t& pos, const std::string
 }
 
 std::optional<TSourceRecord> ReadSourceRecord(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::string text;
+    try {
+        text = ReadRegularFile(file);
+    } catch (const EFileError&) {
         return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     std::size_t pos = 0;
     std::string size, time;
     if (!ReadNumberLine(text, pos, "size=", size) || !ReadNumberLine(text, pos, "mtime=", time) ||
@@ -113,25 +116,33 @@ bool KeptFilesBelongTo(const TPDFWorkFiles& files, const fs::path& pdfFileName) 
     return current->Size == recorded->Size && current->ModificationTime == recorded->ModificationTime;
 }
 
-// Opens folder itself, never a link in its place; -1 with errno set on failure.
+// Opens folder itself, never a link in its place, however the path is spelled (O_NOFOLLOW
+// alone follows a link named with a trailing "/"); -1 with errno set on failure.
 int OpenFolderNoFollow(const fs::path& folder) {
-    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return ::open(FolderItself(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int fd) : FFd(fd) {}
-    ~TFileDescriptor() {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int Get() const { return FFd; }
-
-private:
-    int FFd;
-};
+// The name the work files share: the PDF's name, cut short where it would leave no room in the
+// file system's limit for the longest name made from it (pdftohtml's "<name>.html.<pid>.part"
+// and its pictures "<name>-<page>_<n>.jpg"). A cut name keeps a hash of the whole one.
+std::string WorkFileStem(const fs::path& pdfFileName, const fs::path& workFolder) {
+    constexpr std::size_t Room = 32;
+    std::string name = ExtractFileNameOnly(pdfFileName);
+    long nameMax = ::pathconf(workFolder.c_str(), _PC_NAME_MAX);
+    const std::size_t limit =
+        (nameMax > static_cast<long>(2 * Room) ? static_cast<std::size_t>(nameMax) : 255) - Room;
+    if (name.size() <= limit)
+        return name;
+    std::uint32_t hash = 2166136261u; // FNV-1a
+    for (unsigned char c : name)
+        hash = (hash ^ c) * 16777619u;
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "~%08x", static_cast<unsigned>(hash));
+    std::size_t cut = limit - std::strlen(tail);
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut; // not inside a UTF-8 character
+    return name.substr(0, cut) + tail;
+}
 
 } // namespace
 
@@ -141,7 +152,8 @@ fs::path GetWorkFolder() {
     return folder.has_filename() ? folder : folder.parent_path();
 }
 
-void EnsurePrivateFolder(const fs::path& folder) {
+void EnsurePrivateFolder(const fs::path& spelled) {
+    const fs::path folder = FolderItself(spelled);
     const std::string name = folder.string();
     // mkdir does not follow a link that stands at the name; it fails with EEXIST instead.
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
@@ -171,13 +183,13 @@ void EnsurePrivateFolder(const fs::path& folder) {
 TPDFWorkFiles PreparePDFWorkFiles(const fs::path& pdfFileName, const fs::path& workFolder) {
     TPDFWorkFiles files;
     files.WorkFolder = workFolder;
-    const std::string name = ExtractFileNameOnly(pdfFileName);
+    // Checked also when the kept text is to be loaded: it must be our own.
+    EnsurePrivateFolder(workFolder);
+    const std::string name = WorkFileStem(pdfFileName, workFolder);
     files.HTMLFileName = workFolder / (name + ".html");
     files.PlainTextFileName = workFolder / (name + "_plain.txt");
     files.SourceFileName = workFolder / (name + ".source");
 
-    // Checked also when the kept text is to be loaded: it must be our own.
-    EnsurePrivateFolder(workFolder);
     if (KeptFilesBelongTo(files, pdfFileName)) {
         files.Reused = true;
         return files;
@@ -193,7 +205,8 @@ TPDFWorkFiles PreparePDFWorkFiles(const fs::path& pdfFileName, const fs::path& w
     return files;
 }
 
-void RemoveWorkFolder(const fs::path& workFolder) {
+void RemoveWorkFolder(const fs::path& spelled) {
+    const fs::path workFolder = FolderItself(spelled);
     TFileDescriptor fd(OpenFolderNoFollow(workFolder));
     struct stat info {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || info.st_uid != ::geteuid())

@@ -25,7 +25,8 @@ struct TPDFWorkFiles {
     bool Reused = false;                     // both files are kept from an earlier conversion
 };
 
-// Forms the names for pdfFileName (name = its name without folder and extension). When the
+// Forms the names for pdfFileName (name = its name without folder and extension, cut short
+// with a hash of it where the names made from it would not fit the file system's limit). When the
 // folder holds both files, converted from this very PDF (same absolute path, size and
 // modification time; or a PDF at that path that no longer exists), it is left alone and the
 // kept text is loaded again: a Refresh does not convert again. Otherwise the folder is emptied

@@ -32,53 +32,6 @@ private:
     TQuestion& FQuestion;
 };
 
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int fd) : FFd(fd) {}
-    ~TFileDescriptor() {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int Fd() const { return FFd; }
-
-private:
-    int FFd;
-};
-
-std::string ReadWholeFile(const std::filesystem::path& fileName) {
-    auto fail = [&](const char* what) {
-        throw EFileError(std::string(what) + " " + fileName.string() + ": " + std::strerror(errno));
-    };
-    TFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Fd() < 0)
-        fail("Cannot open file");
-    struct stat st {};
-    if (::fstat(file.Fd(), &st) != 0)
-        fail("Cannot read file");
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        fail("Cannot read file");
-    }
-    std::string text;
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
-        text.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(file.Fd(), buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("Cannot read file");
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
 // The compiled-in English text, for exams whose creator set no store (tests, tools).
 const TLocalizationStore& EnglishStore() {
     static const TFormatterLocalizationStore store{std::filesystem::path()};
@@ -256,7 +209,7 @@ void TExam::AddQuestion(TStrings& block) {
 }
 
 void TExam::LoadFromFile(const std::filesystem::path& fileName) {
-    TStrings lines = SplitLines(ReadWholeFile(fileName));
+    TStrings lines = SplitLines(ReadRegularFile(fileName));
     Scan(lines);
 }
 

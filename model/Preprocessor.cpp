@@ -3,6 +3,7 @@
 #include "platform/RegExpr.h"
 
 #include <algorithm>
+#include <sstream>
 
 int TReplaceItem::AddToListView(IReplaceListView& view) {
     return view.AddRow(Template, ReplaceTo, this);
@@ -35,14 +36,23 @@ void TPreprocessor::SaveToStrings(TStrings& lines) const {
         item->SaveToStrings(lines);
 }
 
-std::string TPreprocessor::Apply(const std::string& text) const {
+std::string TPreprocessor::Apply(const std::string& text, std::chrono::milliseconds budget) const {
     TRegExpr regExpr;
     regExpr.SetModifierI(true);
     regExpr.SetModifierM(true);
+    regExpr.SetDeadline(TRegExpr::TClock::now() + budget);
     std::string result = text;
-    for (const auto& item : Items) {
-        regExpr.SetExpression(item->Template);
-        result = regExpr.Replace(result, item->ReplaceTo, true);
+    for (std::size_t k = 0; k < Items.size(); ++k) {
+        const TReplaceItem& item = *Items[k];
+        regExpr.SetExpression(item.Template);
+        try {
+            result = regExpr.Replace(result, item.ReplaceTo, true);
+        } catch (const ERegExprTimeout&) {
+            std::ostringstream message;
+            message << "The replacement list took longer than " << budget.count() / 1000.0
+                    << " seconds; it was stopped at item " << k + 1 << ", \"" << item.Template << "\"";
+            throw ERegExpr(message.str());
+        }
     }
     return result;
 }

@@ -4,6 +4,7 @@
 // scanned. Stored as lines: template, replacement, template, replacement, ...
 #include "platform/Lines.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,9 +44,14 @@ public:
     // Empties lines, then writes every item's two lines.
     void SaveToStrings(TStrings& lines) const;
 
+    // The time all items together may take: a pattern that backtracks without end on a long
+    // text must end the scan with a message, not keep it running for minutes.
+    static constexpr std::chrono::milliseconds TimeBudget{20000};
+
     // Applies every item to the whole text, in order: caseless, ^ and $ at every line, the dot
-    // matching line breaks. A template that does not compile raises ERegExpr.
-    std::string Apply(const std::string& text) const;
+    // matching line breaks. A template that does not compile raises ERegExpr; one still running
+    // when the budget is spent raises ERegExpr naming it.
+    std::string Apply(const std::string& text, std::chrono::milliseconds budget = TimeBudget) const;
 
     void FillListView(IReplaceListView& view);
 };

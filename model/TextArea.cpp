@@ -60,8 +60,46 @@ std::filesystem::path PictureFile(const std::string& src) {
         return {};
     if (src.find_first_of(std::string_view("/\\:\0", 4)) != std::string::npos)
         return {};
+    // Only from a work folder that is ours alone: anyone could have put pictures into another.
+    if (!IsPrivateFolder(GetTempFolder()))
+        return {};
     return GetTempFolder() / src;
 }
+
+namespace {
+
+// The items of a line that holds picture markers: each picture whose file is there, and the
+// text around them; none when none of its pictures is there.
+std::vector<TItem> PictureLineItems(TRegExpr& regExpr, const std::string& line) {
+    std::vector<TItem> items;
+    bool picture = false;
+    auto addText = [&](std::size_t from, std::size_t to) {
+        if (to > from && !IsBlank(std::string_view(line).substr(from, to - from)))
+            items.emplace_back(TTextItem{line.substr(from, to - from), TextStyleNormal});
+    };
+    regExpr.SetExpression(TExamRoutines::ImageMarkerPattern);
+    std::size_t textStart = 0;
+    for (bool found = regExpr.Exec(line); found; found = regExpr.ExecNext()) {
+        addText(textStart, regExpr.MatchPos() - 1);
+        textStart = regExpr.MatchPos() - 1 + regExpr.MatchLen();
+        const std::filesystem::path file = PictureFile(regExpr.Match(1));
+        std::error_code ec;
+        // A missing picture leaves nothing. So does anything that is not a plain file: a
+        // folder is no picture, and reading a pipe would never end.
+        if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+            continue;
+        TPicture loaded = TPicture::LoadJpeg(file);
+        loaded.VAlign = TVAlign::Baseline;
+        items.emplace_back(std::move(loaded));
+        picture = true;
+    }
+    addText(textStart, line.size());
+    if (!picture)
+        items.clear(); // the line of a missing picture is left out, as it always was
+    return items;
+}
+
+} // namespace
 
 TTextArea::TTextArea(const TFormatterSettings& settings, TRegExpr& regExpr, int maxLineLength)
     : FRegExpr(&regExpr), FSettings(&settings), FMaxLineLength(maxLineLength) {}
@@ -143,17 +181,21 @@ void TTextArea::Render(TRegExpr& regExpr, TRichDocument& document, bool boldPref
             first = false;
             continue;
         }
-        const std::filesystem::path file = PictureFile(image);
-        std::error_code ec;
-        // A missing picture leaves nothing. So does anything that is not a plain file: a
-        // folder is no picture, and reading a pipe would never end.
-        if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+        // Every picture of the line, side by side as on the page, and the text beside them: the
+        // text export keeps them all, and so must the rich text.
+        std::vector<TItem> items = PictureLineItems(regExpr, line);
+        if (items.empty())
             continue;
-        TPicture picture = TPicture::LoadJpeg(file);
         if (i > 0 && !IsBlank(FLines[i - 1]))
             document.AddText(std::string(), TextStyleNormal, true);
-        picture.VAlign = TVAlign::Baseline;
-        document.AddPicture(std::move(picture), newParagraph);
+        bool opensParagraph = newParagraph;
+        for (TItem& item : items) {
+            if (TPicture* picture = std::get_if<TPicture>(&item))
+                document.AddPicture(std::move(*picture), opensParagraph);
+            else
+                document.AddText(std::move(std::get<TTextItem>(item).Text), TextStyleNormal, opensParagraph);
+            opensParagraph = false;
+        }
         if (i + 1 < FLines.size() && !IsBlank(FLines[i + 1]))
             document.AddText(std::string(), TextStyleNormal, true);
         first = false;

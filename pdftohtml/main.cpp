@@ -2,13 +2,17 @@
 // reads, with every picture beside it as a JPEG file.
 //
 //   pdftohtml [options] IN.pdf [OUT.html]
+//   pdftohtml -checkcopy IN.pdf
 //
 // Prints "Pages: N" and then "Page-K" as each page is written. A page that
 // cannot be read is written without text, with a warning on standard error.
 // Exit codes: 0 done, 1 the PDF (no page of it) cannot be read, 2 the output
-// cannot be written, 3 copying text is not allowed, 99 bad command line (also
-// when OUT.html is IN.pdf itself). A failed run removes what it made and
-// nothing else: a file at OUT.html from before stays as it was.
+// cannot be written, 3 copying text is not allowed, 4 the PDF needs a password
+// (-checkcopy only), 99 bad command line (also when OUT.html is IN.pdf itself).
+// A failed run removes what it made and nothing else: a file at OUT.html from
+// before stays as it was. -checkcopy writes no file: it only tells by its exit
+// code (0 or 3, and a line on standard output) whether the PDF lets its content
+// be copied, for the Extract Images tool, whose pdfimages does not ask.
 
 #include "PDFDocument.h"
 #include "PageLayout.h"
@@ -37,13 +41,15 @@ using namespace pdftohtml;
 namespace {
 
 enum TExitCode { ExitDone = 0, ExitRead = 1, ExitWrite = 2, ExitPermission = 3, ExitUsage = 99 };
+constexpr int ExitPassword = 4; // said by -checkcopy only
 
 // Options of the usual pdftohtml command line that take a value; they are accepted and ignored.
 const std::set<std::string> OptionsWithValue = {"-f",   "-l",   "-zoom", "-enc", "-fmt",
                                                 "-opw", "-upw", "-dev",  "-wbt"};
 
 void Usage() {
-    std::fprintf(stderr, "usage: pdftohtml [-noframes] [-c] [options] IN.pdf [OUT.html]\n");
+    std::fprintf(stderr, "usage: pdftohtml [-noframes] [-c] [options] IN.pdf [OUT.html]\n"
+                         "       pdftohtml -checkcopy IN.pdf\n");
 }
 
 void PrintLine(const std::string& line) {
@@ -293,12 +299,33 @@ void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& ht
     output.Commit();
 }
 
+// -checkcopy: the permission alone, read the way a conversion reads it.
+int CheckCopy(const fs::path& pdfFile) {
+    try {
+        TPDFDocument document(pdfFile);
+        const bool allowed = document.CanCopyText();
+        PrintLine(allowed ? "Copying: allowed" : "Copying: not allowed");
+        return allowed ? ExitDone : ExitPermission;
+    } catch (const EPDFPasswordError& error) {
+        std::fprintf(stderr, "pdftohtml: %s: %s\n", pdfFile.string().c_str(), error.what());
+        return ExitPassword;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "pdftohtml: %s: %s\n", pdfFile.string().c_str(), error.what());
+        return ExitRead;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> files;
+    bool checkCopy = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
+        if (argument == "-checkcopy") {
+            checkCopy = true;
+            continue;
+        }
         if (argument == "-h" || argument == "-help" || argument == "--help" || argument == "-?") {
             Usage();
             return ExitDone;
@@ -310,10 +337,12 @@ int main(int argc, char** argv) {
         }
         files.push_back(argument);
     }
-    if (files.empty() || files.size() > 2) {
+    if (files.empty() || files.size() > (checkCopy ? 1u : 2u)) {
         Usage();
         return ExitUsage;
     }
+    if (checkCopy)
+        return CheckCopy(files[0]);
     fs::path pdfFile = files[0];
     fs::path htmlFile = files.size() == 2 ? fs::path(files[1]) : fs::path(pdfFile).replace_extension(".html");
 

@@ -87,13 +87,7 @@ TIniFile::TIniFile(fs::path file) : FFileName(std::move(file)) {
     std::error_code ec;
     if (!fs::exists(FFileName, ec))
         return;
-    std::ifstream in(FFileName, std::ios::binary);
-    if (!in)
-        throw EFileError("Cannot open file " + FFileName.string());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw EFileError("Cannot read file " + FFileName.string());
-    for (auto& raw : SplitLines(text)) {
+    for (auto& raw : SplitLines(ReadRegularFile(FFileName))) {
         TLine line;
         std::string t = TrimBlanks(raw);
         line.Text = std::move(raw);
@@ -237,7 +231,12 @@ void TIniFile::UpdateFile() {
     }
     try {
         SaveTextToFile(FFileName, text);
-    } catch (const EFileError&) {
-        throw EFileError("Unable to write to " + FFileName.string());
+    } catch (const EFileError& e) {
+        // Every failure is told as a failed write, with the system's reason kept.
+        const std::string message = e.what(), named = FFileName.string() + ": ";
+        const std::size_t at = message.find(named);
+        throw EFileError(
+            "Unable to write to " + FFileName.string() +
+            (at == std::string::npos ? std::string() : ": " + message.substr(at + named.size())));
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/Lines.h"
 
+#include "platform/TempFiles.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,22 +23,17 @@ class TTempFile {
 public:
     TTempFile(int fd, std::string name) : FFd(fd), FName(std::move(name)) {}
     ~TTempFile() {
-        if (FFd >= 0)
-            ::close(FFd);
+        FFd.Close();
         if (!FKept)
             ::unlink(FName.c_str());
     }
-    int Fd() const { return FFd; }
+    int Fd() const { return FFd.Get(); }
     const std::string& Name() const { return FName; }
-    bool Close() {
-        int fd = FFd;
-        FFd = -1;
-        return ::close(fd) == 0;
-    }
+    bool Close() { return FFd.Close(); }
     void Keep() { FKept = true; }
 
 private:
-    int FFd;
+    TFileDescriptor FFd;
     std::string FName;
     bool FKept = false;
 };
@@ -120,12 +117,7 @@ TStrings LoadLinesFromFile(const fs::path& file) {
     std::error_code ec;
     if (!fs::exists(file, ec))
         return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw EFileError("Cannot open file " + file.string());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw EFileError("Cannot read file " + file.string());
+    std::string text = ReadRegularFile(file);
     auto nul = text.find('\0');
     if (nul != std::string::npos)
         text.resize(nul);
@@ -137,6 +129,8 @@ void SaveLinesToFile(const fs::path& file, const TStrings& lines) {
 }
 
 namespace {
+
+constexpr std::string_view TemporaryProgram = "orvane";
 
 // The process's umask, read without setting it: umask(0) and back would let a file that another
 // thread creates meanwhile come out writable by everyone.
@@ -153,19 +147,15 @@ mode_t CurrentUmask() {
 
 void SaveTextToFile(const fs::path& file, std::string_view text) {
     // Through a link the file it points to is replaced, not the link.
-    std::error_code ec;
-    fs::path target = file;
-    if (fs::is_symlink(file, ec)) {
-        fs::path resolved = fs::weakly_canonical(file, ec);
-        if (!ec)
-            target = resolved;
-    }
+    const fs::path target = ReplaceTarget(file);
     fs::path folder = target.parent_path();
-    std::string pattern =
-        ((folder.empty() ? fs::path(".") : folder) / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
+    if (folder.empty())
+        folder = ".";
+    RemoveStaleTemporaryFiles(folder, TemporaryProgram);
+    std::string pattern = (folder / TemporaryFileName(TemporaryProgram, "XXXXXX")).string();
+    int fd = ::mkstemps(pattern.data(), 4);
     if (fd < 0)
-        throw EFileError("Cannot create file " + file.string());
+        throw EFileError(FileErrorText("Cannot create file", file, errno));
     TTempFile temp(fd, pattern);
 
     // mkstemp makes the file private; keep the mode of the file we replace, or the usual
@@ -179,8 +169,9 @@ void SaveTextToFile(const fs::path& file, std::string_view text) {
     }
     ::fchmod(temp.Fd(), mode);
 
+    // The system's reason goes with the error: a full disk is told as such.
     if (!WriteAll(temp.Fd(), text) || ::fsync(temp.Fd()) != 0 || !temp.Close() ||
         ::rename(temp.Name().c_str(), target.c_str()) != 0)
-        throw EFileError("Unable to write to " + file.string());
+        throw EFileError(FileErrorText("Unable to write to", file, errno));
     temp.Keep();
 }

@@ -149,6 +149,32 @@ std::string ErrorText(int code) {
     return reinterpret_cast<const char*>(buffer);
 }
 
+// The pattern with a callout before it, after the start-of-pattern settings such as (*CRLF),
+// which must come first.
+std::string WithStartCallout(const std::string& pattern) {
+    std::size_t at = 0;
+    while (pattern.compare(at, 2, "(*") == 0) {
+        std::size_t end = pattern.find(')', at);
+        if (end == std::string::npos)
+            break;
+        bool setting = end > at + 2;
+        for (std::size_t i = at + 2; i < end; ++i) {
+            char c = pattern[i];
+            setting = setting && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '=');
+        }
+        if (!setting)
+            break;
+        at = end + 1;
+    }
+    return pattern.substr(0, at) + "(?C255)" + pattern.substr(at);
+}
+
+int DeadlineCallout(pcre2_callout_block*, void* deadline) {
+    return TRegExpr::TClock::now() > *static_cast<const TRegExpr::TClock::time_point*>(deadline)
+               ? PCRE2_ERROR_CALLOUT
+               : 0;
+}
+
 pcre2_match_data* Data(void* p) {
     return static_cast<pcre2_match_data*>(p);
 }
@@ -170,6 +196,25 @@ TRegExpr::TRegExpr() {
 
 TRegExpr::~TRegExpr() {
     pcre2_match_data_free(Data(FMatchData));
+    pcre2_match_context_free(static_cast<pcre2_match_context*>(FMatchContext));
+}
+
+void TRegExpr::SetDeadline(TClock::time_point deadline) {
+    if (!FMatchContext) {
+        pcre2_match_context* context = pcre2_match_context_create(nullptr);
+        if (!context)
+            throw std::bad_alloc();
+        pcre2_set_callout(context, DeadlineCallout, &FDeadline);
+        FMatchContext = context;
+    }
+    FHasDeadline = true;
+    FDeadline = deadline;
+    FCurrent = nullptr;
+}
+
+void TRegExpr::ClearDeadline() {
+    FHasDeadline = false;
+    FCurrent = nullptr;
 }
 
 void TRegExpr::SetExpression(const std::string& pattern) {
@@ -180,8 +225,8 @@ void TRegExpr::SetExpression(const std::string& pattern) {
 }
 
 TRegExpr::Compiled& TRegExpr::Compile() {
-    char flags =
-        static_cast<char>('@' | (FModI ? 1 : 0) | (FModM ? 2 : 0) | (FModS ? 4 : 0) | (FModG ? 8 : 0));
+    char flags = static_cast<char>('@' | (FModI ? 1 : 0) | (FModM ? 2 : 0) | (FModS ? 4 : 0) |
+                                   (FModG ? 8 : 0) | (FHasDeadline ? 16 : 0));
     if (FCurrent && FCurrent->Flags == flags)
         return *FCurrent;
     if (FExpression.empty())
@@ -212,6 +257,18 @@ TRegExpr::Compiled& TRegExpr::Compile() {
                                      options, &error, &offset, CompileContext());
     if (!code)
         throw ERegExpr(ErrorText(error) + " (at offset " + std::to_string(offset) + ")");
+    if (FHasDeadline) {
+        // The deadline is looked at by a callout at the start of the pattern, which the engine
+        // calls at every position where it tries a match. The pattern as written compiled
+        // above, so the callout changes neither its errors nor what it matches.
+        const std::string guarded = WithStartCallout(FExpression);
+        if (pcre2_code* withCallout =
+                pcre2_compile(reinterpret_cast<PCRE2_SPTR>(guarded.data()), guarded.size(), options, &error,
+                              &offset, CompileContext())) {
+            pcre2_code_free(code);
+            code = withCallout;
+        }
+    }
 
     auto compiled = std::make_unique<Compiled>();
     compiled->Code = code;
@@ -233,12 +290,15 @@ bool TRegExpr::Search(std::size_t offset0) {
     if (offset0 > FInput.size())
         return false;
     auto subject = reinterpret_cast<PCRE2_SPTR>(FInput.data());
-    int rc = pcre2_match(c.Code, subject, FInput.size(), offset0, 0, Data(FMatchData), nullptr);
+    auto context = FHasDeadline ? static_cast<pcre2_match_context*>(FMatchContext) : nullptr;
+    int rc = pcre2_match(c.Code, subject, FInput.size(), offset0, 0, Data(FMatchData), context);
     if (c.Jit &&
         rc == PCRE2_ERROR_JIT_STACKLIMIT) // deep recursion: the interpreter keeps its frames on the heap
-        rc = pcre2_match(c.Code, subject, FInput.size(), offset0, PCRE2_NO_JIT, Data(FMatchData), nullptr);
+        rc = pcre2_match(c.Code, subject, FInput.size(), offset0, PCRE2_NO_JIT, Data(FMatchData), context);
     if (rc == PCRE2_ERROR_NOMATCH)
         return false;
+    if (rc == PCRE2_ERROR_CALLOUT && FHasDeadline)
+        throw ERegExprTimeout("the time for the match ran out");
     if (rc < 0)
         throw ERegExpr(ErrorText(rc));
     // 0 means the pattern has more groups than the match data holds; all it holds is set.

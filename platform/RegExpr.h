@@ -7,6 +7,7 @@
 //
 // Positions follow the program's text convention: the first character is at position 1.
 // MatchPos(n) is 0 and MatchLen(n) is 0 when group n did not take part (or does not exist).
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <unordered_map>
@@ -18,6 +19,12 @@
 class ERegExpr : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A match that was still running when the deadline passed.
+class ERegExprTimeout : public ERegExpr {
+public:
+    using ERegExpr::ERegExpr;
 };
 
 class TRegExpr {
@@ -37,6 +44,14 @@ public:
     void SetModifierM(bool on) { FModM = on; }
     void SetModifierS(bool on) { FModS = on; }
     void SetModifierG(bool on) { FModG = on; }
+
+    // A point in time after which every match raises ERegExprTimeout, also one that is running
+    // then: the engine's own limit counts steps per starting position, so a pattern that
+    // backtracks without end on every line of a long text would otherwise run for minutes.
+    // No deadline (the default) costs nothing.
+    using TClock = std::chrono::steady_clock;
+    void SetDeadline(TClock::time_point deadline);
+    void ClearDeadline();
 
     // The pattern is compiled lazily, at the first match with the current modifiers, and
     // kept in a per-object cache: setting the same pattern again costs nothing.
@@ -75,6 +90,9 @@ private:
     bool Search(std::size_t offset0);
 
     bool FModI = false, FModM = false, FModS = true, FModG = true;
+    bool FHasDeadline = false;
+    TClock::time_point FDeadline;
+    void* FMatchContext = nullptr; // pcre2_match_context_8 with the deadline's callout
     std::string FExpression;
     std::string FInput;
     std::unordered_map<std::string, std::unique_ptr<Compiled>> FCache; // key: modifiers + pattern

@@ -1,5 +1,7 @@
 #include "platform/RichDocument.h"
 
+#include "platform/FileAccess.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
@@ -50,12 +52,12 @@ bool ReadJpegSize(const unsigned char* data, std::size_t size, int& width, int& 
 } // namespace
 
 TPicture TPicture::LoadJpeg(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
     std::string bytes;
-    if (in)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof())
-        throw EInvalidPicture("Cannot read picture " + file.string());
+    try {
+        bytes = ReadRegularFile(file);
+    } catch (const EFileError& e) {
+        throw EInvalidPicture(std::string("Cannot read picture: ") + e.what());
+    }
     if (bytes.empty())
         throw EInvalidPicture("Not a JPEG picture: " + file.string());
     TPicture picture;

@@ -426,6 +426,15 @@ def encrypted(name, user_password, extra):
                        + ["--", plain, os.path.join(OUT, name)], check=True)
 
 
+def no_copy_pictures():
+    """pictures.pdf with copying forbidden: the pictures are there for any tool that does not ask."""
+    with tempfile.TemporaryDirectory() as tmp:
+        plain = os.path.join(tmp, "plain.pdf")
+        subprocess.run(["qpdf", "--encrypt", "", "owner-secret", "256", "--extract=n", "--",
+                        os.path.join(OUT, "pictures.pdf"), plain], check=True)
+        os.replace(plain, os.path.join(OUT, "no-copy-pictures.pdf"))
+
+
 def damaged():
     # A header and a broken object, nothing a reader can repair into a page.
     with open(os.path.join(OUT, "damaged.pdf"), "wb") as f:
@@ -446,6 +455,7 @@ def main():
     scanned()
     encrypted("no-copy.pdf", "", ["--extract=n"])
     encrypted("password.pdf", "user-secret", [])
+    no_copy_pictures()
     damaged()
     for name in sorted(os.listdir(OUT)):
         print("%-16s %6d bytes" % (name, os.path.getsize(os.path.join(OUT, name))))

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -156,7 +158,8 @@ std::string GetTempVariable() {
 }
 
 fs::path GetTempFolder() {
-    return fs::path(GetTempVariable()) / "orvane_temp" / "";
+    // One per user: a folder shared by every user of /tmp would be refused to all but the first.
+    return fs::path(GetTempVariable()) / ("orvane_temp-" + std::to_string(::geteuid())) / "";
 }
 
 std::string ExtractFileNameOnly(const fs::path& path) {

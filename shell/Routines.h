@@ -27,7 +27,8 @@ bool ShellOpen(const std::string& target);
 // The folder for temporary files: the environment variable temp, else TEMP, else TMPDIR,
 // else /tmp.
 std::string GetTempVariable();
-// GetTempVariable + "/orvane_temp/": the work folder of PDF imports, with trailing separator.
+// GetTempVariable + "/orvane_temp-<user id>/": the work folder of PDF imports, with trailing
+// separator. Pictures are read from it only while it is private to the user (IsPrivateFolder).
 std::filesystem::path GetTempFolder();
 
 // The name part of path without its extension (the text from the last dot of the name).

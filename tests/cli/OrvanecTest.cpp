@@ -1,12 +1,14 @@
 // orvanec as scripts see it: exit codes, the result line, messages on standard error, the
 // files it writes, and the settings it reads but never writes.
 #include "tests/platform/RunProgram.h"
+#include "tests/platform/SpecialFiles.h"
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <pty.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -163,6 +165,90 @@ TEST_F(OrvanecTest, FailuresNameTheFileAndExitOne) {
     EXPECT_EQ(ReadWholeFile(Folder / "old.txt"), "old");
 }
 
+// A FIFO or a device as the dump, the INI file or a list file beside it: a clear message and
+// exit code 1 at once, never a wait for a writer or a read without end.
+TEST_F(OrvanecTest, RefusesWhatIsNotARegularFile) {
+    const std::string exam = (Folder / "exam.txt").string(), target = (Folder / "o.txt").string();
+    for (const TSpecialFile& special : MakeSpecialFiles(Folder.Path(), "special", ".txt")) {
+        fs::create_directory(Folder / "lists");
+        fs::create_symlink(special.Path, Folder / "lists" / "question.numbers.txt");
+        const std::string ini = (Folder / "lists" / "orvane.ini").string();
+        const std::vector<std::string> cases[] = {
+            {"--ini", Ini, special.Path.string(), target},
+            {"--ini", special.Path.string(), exam, target},
+            {"--ini", ini, exam, target},
+        };
+        for (const auto& args : cases) {
+            SCOPED_TRACE(std::string(special.Kind) + " " + testing::PrintToString(args));
+            TFifoWatch watch(special.Path);
+            const TRunResult r = RunOrvanec(Folder, args);
+            EXPECT_EQ(r.Exit, 1);
+            EXPECT_NE(r.Err.find("not a regular file"), std::string::npos) << r.Err;
+            EXPECT_FALSE(watch.Released()) << "orvanec waited on the FIFO";
+        }
+        fs::remove_all(Folder / "lists");
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
+// The export never takes the place of the dump it is made from, however the two are named, and
+// a read-only target stays as it is.
+TEST_F(OrvanecTest, KeepsTheSourceAndReadOnlyTargets) {
+    const fs::path exam = Folder / "exam.txt";
+    fs::create_symlink(exam, Folder / "link.txt");
+    fs::create_hard_link(exam, Folder / "hard.txt");
+    WriteFile(Folder / "locked.txt", "locked");
+    ::chmod((Folder / "locked.txt").c_str(), 0444);
+    const struct {
+        std::string Target;
+        const char* Mentions;
+    } cases[] = {
+        {exam.string(), "it is the source file"},
+        {(Folder / "." / "exam.txt").string(), "it is the source file"},
+        {(Folder / "link.txt").string(), "it is the source file"},
+        {(Folder / "hard.txt").string(), "it is the source file"},
+        {(Folder / "locked.txt").string(), "read-only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Target);
+        const TRunResult r = RunOrvanec(Folder, {"--ini", Ini, exam.string(), c.Target});
+        EXPECT_EQ(r.Exit, 1);
+        EXPECT_NE(r.Err.find(c.Mentions), std::string::npos) << r.Err;
+    }
+    EXPECT_EQ(ReadWholeFile(exam), Exam);
+    EXPECT_EQ(ReadWholeFile(Folder / "locked.txt"), "locked");
+
+    // A link that another user put into a shared sticky folder is not followed to root's file.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to plant a link as another user";
+    fs::create_directory(Folder / "shared");
+    ::chmod((Folder / "shared").c_str(), 01777);
+    WriteFile(Folder / "secret", "root's own");
+    ::chmod((Folder / "secret").c_str(), 0600);
+    fs::create_symlink(Folder / "secret", Folder / "shared" / "out.txt");
+    ASSERT_EQ(::lchown((Folder / "shared" / "out.txt").c_str(), 65534, 65534), 0);
+    const TRunResult r =
+        RunOrvanec(Folder, {"--ini", Ini, exam.string(), (Folder / "shared" / "out.txt").string()});
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_NE(r.Err.find("symbolic link of another user"), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadWholeFile(Folder / "secret"), "root's own");
+}
+
+// Work files, pictures and temporary files are named after the PDF; the longest name the file
+// system takes must still import.
+TEST_F(OrvanecTest, ConvertsAPdfWithTheLongestName) {
+    if (!fs::exists(fs::path(ORVANE_BIN_DIR) / "pdftohtml"))
+        GTEST_SKIP() << "pdftohtml is not built";
+    const long nameMax = ::pathconf(Folder.Path().c_str(), _PC_NAME_MAX);
+    const fs::path pdf = Folder / (std::string(static_cast<std::size_t>(nameMax) - 4, 'q') + ".pdf");
+    fs::copy_file(fs::path(ORVANE_FIXTURES) / "pdf" / "pictures.pdf", pdf);
+    const TRunResult r = RunOrvanec(Folder, {"--ini", Ini, pdf.string(), (Folder / "long.rtf").string()});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out.rfind("questions: 2", 0), 0u) << r.Out;
+    // With its picture.
+    EXPECT_NE(ReadWholeFile(Folder / "long.rtf").find("\\jpegblip"), std::string::npos);
+}
+
 TEST_F(OrvanecTest, BadUsageShowsTheUsageAndExitsTwo) {
     const std::string source = (Folder / "exam.txt").string(), target = (Folder / "o.txt").string();
     const std::vector<std::vector<std::string>> cases = {
@@ -217,8 +303,9 @@ TEST_F(OrvanecTest, ConvertsPdfThroughThePdfWorker) {
     if (!fs::exists(fs::path(ORVANE_BIN_DIR) / "pdftohtml"))
         GTEST_SKIP() << "pdftohtml is not built";
     const std::string pdf = (fs::path(ORVANE_FIXTURES) / "pdf" / "two-pages.pdf").string();
-    fs::create_directory(Folder / "orvane_temp");
-    WriteFile(Folder / "orvane_temp" / "kept.jpg", "a picture of an import in the desktop program");
+    const fs::path desktopWork = Folder / ("orvane_temp-" + std::to_string(::geteuid()));
+    fs::create_directory(desktopWork);
+    WriteFile(desktopWork / "kept.jpg", "a picture of an import in the desktop program");
     const TRunResult r = RunOrvanec(Folder, {"--ini", Ini, pdf, (Folder / "pdf.txt").string()});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out.rfind("questions: ", 0), 0u) << r.Out;
@@ -226,7 +313,7 @@ TEST_F(OrvanecTest, ConvertsPdfThroughThePdfWorker) {
 
     // The run worked in a folder of its own and removed it: the work folder of the desktop
     // program in the same temporary folder is left as it was.
-    EXPECT_TRUE(fs::exists(Folder / "orvane_temp" / "kept.jpg"));
+    EXPECT_TRUE(fs::exists(desktopWork / "kept.jpg"));
     for (const auto& entry : fs::directory_iterator(Folder.Path()))
         EXPECT_NE(entry.path().filename().string().rfind("orvanec.", 0), 0u) << entry.path();
 

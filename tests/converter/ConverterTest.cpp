@@ -6,6 +6,11 @@
 #include <filesystem>
 
 #include "TestFiles.h"
+#include "tests/platform/SpecialFiles.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -138,6 +143,50 @@ TEST_F(Brasko, StopsAtAJPEGFileThatCannotBeCreated) {
     EXPECT_EQ(result.Output.substr(first.size() + 2),
               "EFCreateError: Cannot create file \"" + (Folder / "blocked.jpg") + "\". Is a directory\r\n");
     EXPECT_FALSE(Exists("last.jpg"));
+}
+
+// A FIFO or a device as the list file: refused as an image would be, not read without end.
+TEST_F(Brasko, RefusesAListThatIsNotARegularFile) {
+    for (const TSpecialFile& special : MakeSpecialFiles(Folder.Path(), "list", ".txt")) {
+        SCOPED_TRACE(special.Kind);
+        TFifoWatch watch(special.Path);
+        TRunResult result = RunProgram(BraskoPath(), {special.Path.string()});
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_EQ(result.Output,
+                  "EFOpenError: Cannot open file \"" + special.Path.string() + "\". Not a regular file\r\n");
+        EXPECT_FALSE(watch.Released()) << "brasko waited on the FIFO";
+    }
+}
+
+// The JPEG file brasko replaces keeps its mode: a private picture stays private.
+TEST_F(Brasko, ReplacedJPEGKeepsItsMode) {
+    std::string image = Image("photo.ppm");
+    WriteBytes(Folder / "photo.jpg", "an older picture");
+    ::chmod((Folder / "photo.jpg").c_str(), 0600);
+    EXPECT_EQ(Run(image + "\n").ExitCode, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat((Folder / "photo.jpg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(DecodeJPEG(Folder / "photo.jpg").Width, 1);
+}
+
+// A run killed while it wrote leaves its temporary file; the next run into that folder removes
+// it, and leaves the temporary files of running processes and other names alone.
+TEST_F(Brasko, RemovesTemporaryFilesOfEndedRuns) {
+    pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string stale = ".brasko-" + std::to_string(ended) + "-3.tmp";
+    const std::string running = ".brasko-1-3.tmp", other = ".orvane-" + std::to_string(ended) + "-abcdef.tmp";
+    for (const std::string& name : {stale, running, other})
+        WriteBytes(Folder / name, "partial");
+    std::string image = Image("photo.ppm");
+    EXPECT_EQ(Run(image + "\n").ExitCode, 0);
+    EXPECT_FALSE(Exists(stale));
+    EXPECT_TRUE(Exists(running));
+    EXPECT_TRUE(Exists(other));
+    EXPECT_TRUE(Exists("photo.jpg"));
 }
 
 } // namespace

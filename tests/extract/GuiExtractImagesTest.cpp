@@ -142,6 +142,8 @@ TEST_F(ExtractImagesTest, TellsTheOutcome) {
         {ExtractionCopyForbidden, true,
          "This PDF-file is protected. Unable to extract the images. You need to remove the protection.",
          MB_ICONERROR, false},
+        {ExtractionPasswordProtected, true,
+         "This PDF-file is protected by a password. Unable to extract the images.", MB_ICONERROR, false},
         {ExtractionFailed, true, "Error occured during extraction.", MB_ICONERROR, false},
         {ExtractionToolMissing, true, "Error occured during extraction.", MB_ICONERROR, false},
     };
@@ -189,4 +191,30 @@ TEST_F(ExtractImagesTest, ExtractsAndCannotBeClosedMeanwhile) {
 
     Get<QPushButton>("bClose").click();
     EXPECT_FALSE(Form.isVisible());
+}
+
+// A real encrypted PDF through the dialog: the protection box, and nothing in the new folder.
+TEST_F(ExtractImagesTest, ProtectedPDFsAreRefused) {
+    const fs::path fixtures = fs::path(ORVANE_FIXTURES) / "pdf";
+    const std::pair<const char*, const char*> cases[] = {
+        {"no-copy-pictures.pdf",
+         "This PDF-file is protected. Unable to extract the images. You need to remove the protection."},
+        {"password.pdf", "This PDF-file is protected by a password. Unable to extract the images."},
+    };
+    for (const auto& [pdf, message] : cases) {
+        SCOPED_TRACE(pdf);
+        Dialogs.Calls.clear();
+        Opened.clear();
+        const fs::path out = Folder.Path() / (std::string(pdf) + "_images");
+        Source().setText(QString::fromStdString((fixtures / pdf).string()));
+        Destination().setText(QString::fromStdString(out.string() + "/"));
+        Get<QPushButton>("bExtract").click();
+        ASSERT_TRUE(WaitUntil([&] { return !Form.Running(); }));
+        ASSERT_EQ(Dialogs.Calls.size(), 1u);
+        EXPECT_EQ(Dialogs.Calls[0].Text, message);
+        EXPECT_EQ(Dialogs.Calls[0].Style, unsigned(MB_ICONERROR));
+        EXPECT_TRUE(Opened.empty());
+        EXPECT_TRUE(fs::is_empty(out));
+        EXPECT_TRUE(Get<QWidget>("bExtract").isEnabled());
+    }
 }

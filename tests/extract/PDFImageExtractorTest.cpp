@@ -44,6 +44,13 @@ void WriteScript(const fs::path& file, const std::string& body) {
     fs::permissions(file, fs::perms::owner_all);
 }
 
+// A folder of stand-in tools beside our pdftohtml, which the worker asks for the permission.
+fs::path ToolFolderWithPdfToHtml(const TTempFolder& temp) {
+    fs::create_directories(temp / "tools");
+    fs::create_symlink(BinFolder / "pdftohtml", temp / "tools" / "pdftohtml");
+    return temp / "tools";
+}
+
 // A 2 x 1 pixel PPM brasko can convert.
 const std::string SmallPPM = std::string("P6\n2 1\n255\n") + std::string("\xff\x00\x00\x00\x00\xff", 6);
 
@@ -137,10 +144,41 @@ TEST(PDFImageExtractor, DeletesOnlyTheImagesItConverted) {
     EXPECT_EQ(ReadFile(out / "list.txt"), "the user's own list\r\n");
 }
 
+// Real encrypted PDFs: Debian's pdfimages would write every picture of no-copy-pictures.pdf, so the
+// permission is asked before it runs, and nothing is written, converted or deleted when the PDF
+// forbids copying, needs a password, cannot be read, or the permission cannot be asked at all.
+TEST(PDFImageExtractor, ProtectedPDFWritesNothing) {
+    const fs::path fixtures = fs::path(ORVANE_FIXTURES) / "pdf";
+    struct TCase {
+        const char* Name;
+        fs::path Source;
+        int Expected;
+        bool WithPdfToHtml = true;
+    };
+    const TCase cases[] = {
+        {"copying forbidden", fixtures / "no-copy-pictures.pdf", ExtractionCopyForbidden},
+        {"password", fixtures / "password.pdf", ExtractionPasswordProtected},
+        {"damaged", fixtures / "damaged.pdf", ExtractionFailed},
+        {"no pdftohtml to ask", PicturesPDF, ExtractionFailed, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder temp;
+        fs::create_directories(temp / "tools");
+        for (const char* tool : {"pdftohtml", "brasko"})
+            if (c.WithPdfToHtml || tool != std::string("pdftohtml"))
+                fs::create_symlink(BinFolder / tool, temp / "tools" / tool);
+        fs::create_directories(temp / "out");
+        WriteFile(temp / "out" / "old.ppm", SmallPPM);
+        EXPECT_EQ(RunExtractor(temp / "tools", (temp / "out").string(), c.Source), c.Expected);
+        EXPECT_EQ(FolderContents(temp / "out"), std::set<std::string>{"old.ppm"});
+    }
+}
+
 // pdfimages that says copying is forbidden: nothing is listed, converted or deleted.
 TEST(PDFImageExtractor, CopyForbiddenTouchesNothing) {
     TTempFolder temp;
-    fs::create_directories(temp / "tools");
+    ToolFolderWithPdfToHtml(temp);
     fs::create_directories(temp / "out");
     WriteScript(temp / "tools" / "pdfimages", std::string("echo 'Syntax Warning: something'\necho '") +
                                                   CopyForbiddenText + "' >&2\nexit 3");
@@ -170,7 +208,7 @@ TEST(PDFImageExtractor, ConverterFailureKeepsTheImages) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TTempFolder temp;
-        fs::create_directories(temp / "tools");
+        ToolFolderWithPdfToHtml(temp);
         fs::create_directories(temp / "out");
         if (!c.Converter.empty())
             WriteScript(temp / "tools" / "brasko", c.Converter);

@@ -1,6 +1,7 @@
 // The work folder of PDF imports: private to the user, never used through a link, and the
 // kept text loaded again only for the PDF it was converted from.
 #include "import/PDFWorkFolder.h"
+#include "platform/FileAccess.h"
 
 #include "tests/platform/TempFolder.h"
 
@@ -36,8 +37,9 @@ std::string ErrorOf(const fs::path& folder) {
     return "";
 }
 
-TEST(WorkFolder, IsOrvaneTempInTheTemporaryFolder) {
-    EXPECT_EQ(GetWorkFolder().filename(), "orvane_temp");
+// One per user, so that users of one /tmp do not lock each other out of the PDF import.
+TEST(WorkFolder, IsTheUsersOwnInTheTemporaryFolder) {
+    EXPECT_EQ(GetWorkFolder().filename(), "orvane_temp-" + std::to_string(::geteuid()));
 }
 
 TEST(WorkFolder, CreatedPrivateWhateverTheUmask) {
@@ -60,20 +62,25 @@ TEST(WorkFolder, OurOpenFolderIsMadePrivate) {
     EXPECT_EQ(ModeOf(folder), 0700u);
 }
 
+// However the folder is spelled: a link named with a trailing "/" is followed by O_NOFOLLOW.
 TEST(WorkFolder, LinkIsRefusedAndNotFollowed) {
-    TTempFolder temp;
-    const auto target = temp / "elsewhere";
-    fs::create_directory(target);
-    ::chmod(target.c_str(), 0755);
-    WriteFile(target / "keep.txt", "x");
-    const auto folder = temp / "orvane_temp";
-    fs::create_directory_symlink(target, folder);
+    for (const char* spelling : {"", "/", "//", "/.", "/./"}) {
+        SCOPED_TRACE(std::string("orvane_temp") + spelling);
+        TTempFolder temp;
+        const auto target = temp / "elsewhere";
+        fs::create_directory(target);
+        ::chmod(target.c_str(), 0755);
+        WriteFile(target / "keep.txt", "x");
+        fs::create_directory_symlink(target, temp / "orvane_temp");
+        const fs::path folder = (temp / "orvane_temp").string() + spelling;
 
-    EXPECT_NE(ErrorOf(folder).find("symbolic link"), std::string::npos);
-    EXPECT_THROW(PreparePDFWorkFiles(temp / "exam.pdf", folder), EWorkFolderError);
-    RemoveWorkFolder(folder);
-    EXPECT_TRUE(fs::exists(target / "keep.txt"));
-    EXPECT_EQ(ModeOf(target), 0755u);
+        EXPECT_NE(ErrorOf(folder).find("symbolic link"), std::string::npos);
+        EXPECT_THROW(PreparePDFWorkFiles(temp / "exam.pdf", folder), EWorkFolderError);
+        EXPECT_FALSE(IsPrivateFolder(folder));
+        RemoveWorkFolder(folder);
+        EXPECT_TRUE(fs::exists(target / "keep.txt"));
+        EXPECT_EQ(ModeOf(target), 0755u);
+    }
 }
 
 TEST(WorkFolder, FileInItsPlaceIsRefused) {
@@ -202,3 +209,19 @@ TEST_F(ReuseTest, RelativeNameIsTheSameSource) {
 }
 
 } // namespace
+
+// Names made from a long PDF name keep room for what pdftohtml appends, and two long names that
+// differ only at their end still get work files of their own.
+TEST(WorkFolder, LongPdfNamesAreCutShortApart) {
+    TTempFolder temp;
+    const fs::path folder = temp / "work";
+    const long nameMax = ::pathconf(temp.Path().c_str(), _PC_NAME_MAX);
+    const std::string common(static_cast<std::size_t>(nameMax) - 10, 'p');
+    const TPDFWorkFiles a = PreparePDFWorkFiles(temp / (common + "-a.pdf"), folder);
+    const TPDFWorkFiles b = PreparePDFWorkFiles(temp / (common + "-b.pdf"), folder);
+    EXPECT_NE(a.HTMLFileName, b.HTMLFileName);
+    for (const fs::path& name : {a.HTMLFileName, a.PlainTextFileName, a.SourceFileName})
+        EXPECT_LE(static_cast<long>(name.filename().string().size()) + 18, nameMax) << name;
+    const TPDFWorkFiles shortName = PreparePDFWorkFiles(temp / "exam.pdf", folder);
+    EXPECT_EQ(shortName.HTMLFileName, folder / "exam.html");
+}

@@ -3,6 +3,7 @@
 #include "ExamTestSupport.h"
 #include "model/MemoryExamTree.h"
 #include "platform/RegExpr.h"
+#include "tests/platform/SpecialFiles.h"
 #include "tests/platform/TempFolder.h"
 
 #include <fstream>
@@ -283,6 +284,26 @@ TEST_F(ExamRunnerTest, FailuresEndWithResultZeroAndTheirCause) {
         EXPECT_NE(runner.ErrorMessage.find(c.Cause), std::string::npos) << runner.ErrorMessage;
     }
     EXPECT_FALSE(std::filesystem::exists(Folder / "x.txt"));
+}
+
+// A FIFO or a device named as the dump: refused at once, not waited on or read without end.
+TEST_F(ExamRunnerTest, ImportRefusesWhatIsNotARegularFile) {
+    for (const TSpecialFile& special : MakeSpecialFiles(Folder.Path(), "dump")) {
+        SCOPED_TRACE(special.Kind);
+        TFifoWatch watch(special.Path);
+        TRecordingTarget target;
+        TExamAsyncRunner runner(true, &target);
+        runner.MessageId = WM_EXAM_TASK_DONE;
+        runner.Exam = &Exam;
+        runner.TreeView = &Tree;
+        runner.Operation = TExamAsyncRunner::OpImport;
+        runner.SourceFileName = special.Path;
+        runner.Start();
+        EXPECT_EQ(target.WaitFirst(), (TPosted{WM_EXAM_TASK_DONE, 0, 0}));
+        runner.WaitFor();
+        EXPECT_NE(runner.ErrorMessage.find("not a regular file"), std::string::npos) << runner.ErrorMessage;
+        EXPECT_FALSE(watch.Released()) << "the import waited on the FIFO";
+    }
 }
 
 } // namespace

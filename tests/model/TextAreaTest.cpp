@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -280,6 +283,54 @@ TEST_F(RenderTest, PictureNameCannotLeaveTheWorkFolder) {
         EXPECT_EQ(Outline(document), (O{{"before"}, {"after"}})) << name;
     }
     EXPECT_TRUE(PictureFile("present.jpg") == Folder.Work() / "present.jpg");
+}
+
+// Two pictures side by side are one line with two markers: the rich text shows both, in their
+// order, with the text beside them, as the text export keeps them all.
+TEST_F(RenderTest, EveryPictureOfALineIsShown) {
+    fs::copy_file(Folder.Work() / "present.jpg", Folder.Work() / "second.jpg");
+    using O = std::vector<std::vector<std::string>>;
+    const struct {
+        std::string Line;
+        O Expected;
+    } cases[] = {
+        {Marker("present.jpg") + Marker("second.jpg"), O{{"<picture present.jpg>", "<picture second.jpg>"}}},
+        {Marker("present.jpg") + "  " + Marker("missing.jpg") + Marker("second.jpg"),
+         O{{"<picture present.jpg>", "<picture second.jpg>"}}},
+        {"Exhibit: " + Marker("second.jpg") + "and " + Marker("present.jpg") + " below",
+         O{{"Exhibit: ", "<picture second.jpg>", "and ", "<picture present.jpg>", "below"}}},
+        {"text " + Marker("missing.jpg") + Marker("missing.jpg"), O{}}, // no picture there: left out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        auto area = Make<TExplanation>({c.Line});
+        TRichDocument document;
+        area->Render(RegExpr, document, false);
+        EXPECT_EQ(Outline(document), c.Expected);
+    }
+}
+
+// A work folder that others may enter, or that is not the user's, may hold anyone's pictures:
+// a text dump's markers must not bring them into the views and the RTF file.
+TEST_F(RenderTest, PicturesComeOnlyFromAPrivateWorkFolder) {
+    auto area = Make<TExplanation>({"before", Marker("present.jpg"), "after"});
+    using O = std::vector<std::vector<std::string>>;
+    ::chmod(Folder.Work().c_str(), 0777);
+    TRichDocument open;
+    area->Render(RegExpr, open, false);
+    EXPECT_EQ(Outline(open), (O{{"before"}, {"after"}}));
+
+    ::chmod(Folder.Work().c_str(), 0700);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(Folder.Work().c_str(), 65534, 65534), 0);
+        TRichDocument foreign;
+        area->Render(RegExpr, foreign, false);
+        EXPECT_EQ(Outline(foreign), (O{{"before"}, {"after"}}));
+        ASSERT_EQ(::chown(Folder.Work().c_str(), 0, 0), 0);
+    }
+    TRichDocument own;
+    area->Render(RegExpr, own, false);
+    EXPECT_EQ(Outline(own), (O{{"before"}, {""}, {"<picture present.jpg>"}, {""}, {"after"}}));
 }
 
 // An in-memory tree, enough to see what an area adds.

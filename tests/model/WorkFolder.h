@@ -1,12 +1,14 @@
 #pragma once
 // A fresh temporary folder that the temp variable names for the length of a test, with the
-// work folder orvane_temp inside it.
+// user's work folder orvane_temp-<uid> inside it, private as the program makes it.
 #include "tests/platform/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TWorkFolder {
 public:
@@ -14,7 +16,7 @@ public:
         if (const char* old = std::getenv("temp"))
             FSaved = old;
         ::setenv("temp", FRoot.Path().c_str(), 1);
-        std::filesystem::create_directory(Work());
+        ::mkdir(Work().c_str(), 0700);
     }
     ~TWorkFolder() {
         if (FSaved)
@@ -23,7 +25,9 @@ public:
             ::unsetenv("temp");
     }
     const std::filesystem::path& Root() const { return FRoot.Path(); }
-    std::filesystem::path Work() const { return FRoot.Path() / "orvane_temp"; }
+    std::filesystem::path Work() const {
+        return FRoot.Path() / ("orvane_temp-" + std::to_string(::geteuid()));
+    }
 
 private:
     TTempFolder FRoot;

@@ -117,6 +117,7 @@ TEST(IniFile, MissingFileIsEmptyAndUnwritableFileRaises) {
         ini.UpdateFile();
         FAIL() << "no exception";
     } catch (const EFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / "none" / "x.ini").string());
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to write to " + (dir / "none" / "x.ini").string() + ": No such file or directory");
     }
 }

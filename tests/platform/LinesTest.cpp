@@ -97,7 +97,8 @@ TEST(Lines, SaveIntoMissingFolderFailsWithCannotCreate) {
         SaveLinesToFile(file, {"a"});
         FAIL() << "no exception";
     } catch (const EFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + file.string());
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file " + file.string() + ": No such file or directory");
     }
 }
 
@@ -120,7 +121,8 @@ TEST(Lines, FailedWriteKeepsTheOldFile) {
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(message, "Unable to write to " + file.string());
+    // Said with the system's reason, as "No space left on device" for a full disk.
+    EXPECT_EQ(message, "Unable to write to " + file.string() + ": File too large");
     EXPECT_EQ(ReadFile(file), "old\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }

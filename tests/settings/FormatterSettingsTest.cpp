@@ -163,8 +163,9 @@ TEST_F(FormatterSettingsTest, FailedSaveReportsThePathAndKeepsTheOldIni) {
         s.SaveToFile(missing);
         FAIL() << "no exception";
     } catch (const EFileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file " + (Dir / "missing" / "running.titles.txt").string());
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " +
+                                             (Dir / "missing" / "running.titles.txt").string() +
+                                             ": No such file or directory");
     }
 
     // A folder in the place of the second list file: the save stops there.
@@ -175,7 +176,8 @@ TEST_F(FormatterSettingsTest, FailedSaveReportsThePathAndKeepsTheOldIni) {
         s.SaveToFile(Ini);
         FAIL() << "no exception";
     } catch (const EFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (Dir / "replace.items.txt").string());
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to write to " + (Dir / "replace.items.txt").string() + ": Is a directory");
     }
     EXPECT_EQ(ReadFile(Dir / "running.titles.txt"), "new\r\n");
     EXPECT_EQ(ReadFile(Ini), "[import]\r\nRemovePageNumbers=0\r\n");

@@ -60,6 +60,27 @@ TEST(Preprocessor, InvalidTemplateRaises) {
     }
 }
 
+// A pattern that backtracks without end on every line would keep the scan busy for minutes (the
+// engine's own limit counts per starting position): the whole list has one time budget, and
+// the error names the item that was running when it was spent.
+TEST(Preprocessor, RunawayPatternIsStoppedByTheBudgetAndNamed) {
+    std::string text;
+    for (int line = 0; line < 600; ++line)
+        text += std::string(22, 'a') + "!\r\n"; // under the engine's limit per position
+    TPreprocessor p;
+    p.Add("a!", "b!");
+    p.Add("^(a+)+$", "x");
+    try {
+        p.Apply(text, std::chrono::milliseconds(200));
+        FAIL() << "no exception";
+    } catch (const ERegExpr& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The replacement list took longer than 0.2 seconds; it was stopped at item 2, \"^(a+)+$\"");
+    }
+    // Within the budget the same list does its work.
+    EXPECT_EQ(p.Apply("aaa!\r\naa\r\n"), "aab!\r\nx\r\n");
+}
+
 TEST(Preprocessor, LinesInAndOut) {
     TPreprocessor p;
     p.LoadFromStrings({"t1", "", "t2", "r2", "lone"}); // an odd last line has no partner

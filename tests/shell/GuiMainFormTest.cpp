@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -205,7 +207,8 @@ TEST_F(MainFormTest, APdfWithACapitalExtensionIsConvertedAndShown) {
     EXPECT_NE(ViewText(form.RichView()).find("Sample Exam Guide"), std::string::npos);
     // The tree is enabled by the time the views show after a PDF import, so it takes the focus.
     EXPECT_EQ(form.focusWidget(), &Tree());
-    EXPECT_TRUE(fs::exists(FFolder.Path() / "temp" / "orvane_temp" / "PICTURES_plain.txt"));
+    const fs::path work = FFolder.Path() / "temp" / ("orvane_temp-" + std::to_string(::geteuid()));
+    EXPECT_TRUE(fs::exists(work / "PICTURES_plain.txt"));
 
     // The first question holds the PDF's picture, shown from the work folder.
     Tree().setCurrentItem(Question(0));
@@ -217,7 +220,7 @@ TEST_F(MainFormTest, APdfWithACapitalExtensionIsConvertedAndShown) {
 
     // The work folder goes with the program.
     FForm.reset();
-    EXPECT_FALSE(fs::exists(FFolder.Path() / "temp" / "orvane_temp"));
+    EXPECT_FALSE(fs::exists(work));
 }
 
 TEST_F(MainFormTest, FindGoesFromQuestionToQuestionBothWays) {

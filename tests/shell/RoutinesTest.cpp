@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -77,7 +79,8 @@ TEST(Routines, TempFolderComesFromTheFirstVariableSet) {
         environment.Set("TEMP", c.TEMP);
         environment.Set("TMPDIR", c.TMPDIR);
         EXPECT_EQ(GetTempVariable(), c.Expected);
-        EXPECT_EQ(GetTempFolder(), fs::path(c.Expected) / "orvane_temp" / "");
+        EXPECT_EQ(GetTempFolder(),
+                  fs::path(c.Expected) / ("orvane_temp-" + std::to_string(::geteuid())) / "");
     }
 }
 
