@@ -758,6 +758,7 @@ struct TSeries {
 
 struct TBlockParse {
     size_t TextEnd = 0;
+    size_t TextCut = npos; // the question text goes on in line TextEnd up to here
     std::vector<TChoiceAt> Choices;
     size_t ChoicesEnd = 0;
     int AnswerLine = -1;
@@ -779,6 +780,80 @@ struct TBlockParse {
 struct TDumpHabits {
     bool LetterLabelAnswers = false; // "A. B." after the choices means "Answer: B"
 };
+
+// Choices run together on one line after a marker like m, whose text starts at from:
+// "A. Runlevel 3 B. Runlevel 4 C. Runlevel 5". They join series.
+void AddChoicesOnTheLine(string_view s, size_t j, const TChoiceMark& m, size_t from, TSeries& series) {
+    if (m.Close != '.' && m.Close != ')' && m.Close != ':')
+        return;
+    for (;;) {
+        const char want = static_cast<char>((m.Lower ? 'a' : 'A') + series.Next);
+        size_t found = npos;
+        for (size_t q = from + 1; q + 1 < s.size(); ++q) {
+            if (s[q] != want || s[q + 1] != m.Close || (q + 2 < s.size() && !IsSpace(s[q + 2])))
+                continue;
+            const size_t mark = m.Open ? q - 1 : q;
+            if (m.Open && s[q - 1] != m.Open)
+                continue;
+            // Copies out of PDFs glue the next choice to the end of the last one
+            // ("capabilitiesC. X11 ..."): an upper-case letter after a lower-case one.
+            const bool glued = mark > 0 && !m.Lower && !m.Open && s[mark - 1] >= 'a' && s[mark - 1] <= 'z';
+            if (mark == 0 || !(IsSpace(s[mark - 1]) || glued) || IsBlankView(s.substr(from, mark - from)))
+                continue;
+            found = mark;
+            break;
+        }
+        if (found == npos)
+            return;
+        const size_t text = SkipSpaces(s, found + (m.Open ? 3 : 2));
+        series.Items.push_back({j, found, text, false});
+        series.Next = static_cast<char>(series.Next + 1);
+        from = text;
+    }
+}
+
+// Choices that follow the question on its own line, "Which runlevel? A. 3 B. 5 C. 6", when
+// no line starts with one: at least two on the line, and three in all unless an answer line
+// with letters follows.
+bool FindChoicesInText(const std::vector<TBlockLine>& lines, size_t limit, bool answered, TSeries& series,
+                       TChoiceMark& mark) {
+    for (size_t j = 0; j < limit; ++j) {
+        const string_view s = lines[j].Text;
+        for (size_t q = 1; q + 1 < s.size(); ++q) {
+            const bool open = s[q] == '(' && q + 2 < s.size() && s[q + 2] == ')';
+            const size_t letter = open ? q + 1 : q;
+            if ((s[letter] != 'A' && s[letter] != 'a') || !IsSpace(s[q - 1]))
+                continue;
+            const char close = s[letter + 1];
+            if ((open ? close != ')' : close != '.' && close != ')') ||
+                (letter + 2 < s.size() && !IsSpace(s[letter + 2])))
+                continue;
+            mark = {};
+            mark.Kind = 'L';
+            mark.Lower = s[letter] == 'a';
+            mark.Open = open ? '(' : 0;
+            mark.Close = close;
+            mark.Indent = static_cast<std::uint32_t>(Indent(s));
+            series = {mark.Key(), 1, {{j, q, SkipSpaces(s, letter + 2), false}}};
+            AddChoicesOnTheLine(s, j, mark, series.Items.front().Text, series);
+            if (series.Items.size() < 2)
+                continue;
+            for (size_t k = j + 1; k < limit; ++k) {
+                const TLineInfo* info = lines[k].Info;
+                if (info && info->Choice.Kind == 'L' && info->Choice.Key() == mark.Key() &&
+                    info->Choice.Letter == series.Next) {
+                    series.Items.push_back({k, 0, info->Choice.Text, false});
+                    series.Next = static_cast<char>(series.Next + 1);
+                    AddChoicesOnTheLine(lines[k].Text, k, info->Choice, info->Choice.Text, series);
+                }
+            }
+            if (series.Items.size() < (answered ? 2u : 3u))
+                continue;
+            return true;
+        }
+    }
+    return false;
+}
 
 // Scans the choice markers of lines [from, to) for series A, B, C... in one style each, with
 // choices run together on one line split apart.
@@ -809,35 +884,7 @@ std::vector<TSeries> FindSeries(const std::vector<TBlockLine>& lines, size_t fro
         }
         it->Items.push_back({j, 0, m.Text, m.Checked});
         it->Next = static_cast<char>(m.Letter + 1);
-        // Choices run together on one line: "A. Runlevel 3 B. Runlevel 4 C. Runlevel 5".
-        if (m.Close != '.' && m.Close != ')' && m.Close != ':')
-            continue;
-        const string_view s = lines[j].Text;
-        size_t from_ = m.Text;
-        for (;;) {
-            const char want = static_cast<char>((m.Lower ? 'a' : 'A') + it->Next);
-            size_t found = npos;
-            for (size_t q = from_ + 1; q + 1 < s.size(); ++q) {
-                if (s[q] != want || s[q + 1] != m.Close || (q + 2 < s.size() && !IsSpace(s[q + 2])))
-                    continue;
-                const size_t mark = m.Open ? q - 1 : q;
-                if (m.Open && s[q - 1] != m.Open)
-                    continue;
-                // Copies out of PDFs glue the next choice to the end of the last one
-                // ("capabilitiesC. X11 ..."): an upper-case letter after a lower-case one.
-                const bool glued = mark > 0 && !m.Lower && !m.Open && s[mark - 1] >= 'a' && s[mark - 1] <= 'z';
-                if (mark == 0 || !(IsSpace(s[mark - 1]) || glued) || IsBlankView(s.substr(from_, mark - from_)))
-                    continue;
-                found = mark;
-                break;
-            }
-            if (found == npos)
-                break;
-            const size_t text = SkipSpaces(s, found + (m.Open ? 3 : 2));
-            it->Items.push_back({j, found, text, false});
-            it->Next = static_cast<char>(it->Next + 1);
-            from_ = text;
-        }
+        AddChoicesOnTheLine(lines[j].Text, j, m, m.Text, *it);
     }
     for (TSeries& s : open)
         done.push_back(std::move(s));
@@ -928,13 +975,19 @@ TBlockParse ParseBlock(const std::vector<TBlockLine>& lines, const TDumpHabits& 
     for (const TSeries& s : all)
         if (&s != best && s.Key != -1 && s.Items.size() >= 3 && best && s.Key == best->Key)
             ++parse.ExtraSeries;
+    TSeries inTextSeries;
+    TChoiceMark inTextMark;
+    if (!best && FindChoicesInText(lines, limit, limit < n, inTextSeries, inTextMark))
+        best = &inTextSeries;
 
     const TChoiceMark* marker = nullptr;
     size_t answerFrom = 1;
     if (best) {
         parse.Choices = best->Items;
         parse.TextEnd = best->Items.front().Line;
-        marker = &lines[best->Items.front().Line].Info->Choice;
+        if (best->Items.front().Mark > 0)
+            parse.TextCut = best->Items.front().Mark;
+        marker = best == &inTextSeries ? &inTextMark : &lines[best->Items.front().Line].Info->Choice;
         // The last choice runs on over its continuation lines: lines that follow it directly,
         // or indented under it after a blank line.
         size_t j = best->Items.back().Line + 1;
@@ -1550,6 +1603,11 @@ TRecognisedQuestion TRecognizer::Build(const std::vector<TBlockLine>& block, con
     for (size_t j = 0; j < parse.TextEnd; ++j)
         if (keep(block[j]))
             q.Text.push_back(j == 0 ? trimBold(block[j].Text) : std::string(block[j].Text));
+    if (parse.TextCut != npos) {
+        const string_view head = block[parse.TextEnd].Text.substr(0, parse.TextCut);
+        if (!IsBlankView(head))
+            q.Text.push_back(parse.TextEnd == 0 ? trimBold(head) : std::string(TrimView(head)));
+    }
     for (size_t c = 0; c < parse.Choices.size(); ++c) {
         const TChoiceAt& at = parse.Choices[c];
         const bool nextOnLine = c + 1 < parse.Choices.size() && parse.Choices[c + 1].Line == at.Line;

@@ -96,6 +96,9 @@ TEST_F(StyleRecognizerTest, EachStyleGivesTheExpectedExport) {
         {"counted-starred-option", "Question n of n / A. / Correct option: + answer key", 3, 0},
         // A key of entries in a row, set apart by blanks: "Answers: 1-a  2-b  3-a".
         {"key-in-a-row", "n. / a) / answer key", 3, 0},
+        // Choices on the question's own line, "(a) ls (b) cd" going on below; "Plan A. Then"
+        // in a question stays text.
+        {"choices-in-the-question-line", "n. / A. / Answer:", 3, 0},
     };
     const bool refresh = std::getenv("ORVANE_REFRESH_GOLDEN") != nullptr;
     const TFormatterSettings settings = FreshInstall();
