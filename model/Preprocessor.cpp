@@ -40,11 +40,29 @@ std::string TPreprocessor::Apply(const std::string& text) const {
     regExpr.SetModifierI(true);
     regExpr.SetModifierM(true);
     std::string result = text;
-    for (const auto& item : Items) {
-        regExpr.SetExpression(item->Template);
-        result = regExpr.Replace(result, item->ReplaceTo, true);
+    for (std::size_t k = 0; k < Items.size(); ++k) {
+        const TReplaceItem& item = *Items[k];
+        try {
+            regExpr.SetExpression(item.Template);
+            result = regExpr.Replace(result, item.ReplaceTo, true);
+        } catch (const ERegExpr& e) {
+            // The user sees only that the import failed: name the item to mend.
+            throw ERegExpr("Replacement " + std::to_string(k + 1) + " of the advanced settings, \"" +
+                           item.Template + "\": " + e.what());
+        }
     }
     return result;
+}
+
+std::string TPreprocessor::CheckTemplate(const std::string& templ) {
+    try {
+        TRegExpr regExpr;
+        regExpr.SetExpression(templ);
+        regExpr.Exec(std::string());
+    } catch (const ERegExpr& e) {
+        return e.what();
+    }
+    return {};
 }
 
 void TPreprocessor::FillListView(IReplaceListView& view) {

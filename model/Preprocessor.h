@@ -44,8 +44,11 @@ public:
     void SaveToStrings(TStrings& lines) const;
 
     // Applies every item to the whole text, in order: caseless, ^ and $ at every line, the dot
-    // matching line breaks. A template that does not compile raises ERegExpr.
+    // matching line breaks. A template that does not compile raises ERegExpr naming the item.
     std::string Apply(const std::string& text) const;
 
     void FillListView(IReplaceListView& view);
+
+    // Why templ is no regular expression the replacement could use; empty when it is one.
+    static std::string CheckTemplate(const std::string& templ);
 };

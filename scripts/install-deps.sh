@@ -13,6 +13,7 @@ packages=(
   poppler-utils
   python3-reportlab python3-pil qpdf
   unrtf
+  dpkg-dev file
 )
 
 missing=()

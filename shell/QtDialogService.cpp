@@ -5,6 +5,7 @@
 #include "shell/Routines.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -79,6 +80,8 @@ void Prepare(QFileDialog& dialog, QWidget* owner, const TFileDialogRequest& requ
             request.FilterIndex >= 1 && request.FilterIndex <= filters.size() ? request.FilterIndex : 1;
         dialog.selectNameFilter(filters[index - 1]);
     }
+    if (request.ExecutablesOnly)
+        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDot);
     if (!request.InitialFolder.empty())
         dialog.setDirectory(FromPath(request.InitialFolder));
     if (!request.InitialFileName.empty())

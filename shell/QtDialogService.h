@@ -34,6 +34,8 @@ struct TFileDialogRequest {
     std::filesystem::path InitialFileName; // name only
     // Save As: added when the typed name has none; the chosen filter's own extension wins.
     std::string DefaultExt;
+    // Open: only folders and files the user may run are listed, whatever their name.
+    bool ExecutablesOnly = false;
 };
 
 class IDialogService {
