@@ -39,7 +39,7 @@ set(CPACK_PACKAGE_NAME orvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Orvane developers <orvane@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn exam question dumps into a clean numbered question file")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Orvane imports raw exam question dumps (text or PDF), finds the questions, their choices,\n"
     "answers and explanations, and saves them as a clean numbered question file (text or RTF).\n"
     "It comes with the console front end orvanec and the image converter brasko.")

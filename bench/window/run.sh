@@ -35,7 +35,7 @@ min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 best_cli= best_window=
 for _ in $(seq "$runs"); do
   best_cli=$(min "$best_cli" "$(seconds "$orvanec" --ini "$work/conf/orvane.ini" "$dump" "$work/out.txt")")
-  read -r w questions < <(QT_QPA_PLATFORM=offscreen "$window" "$dump" "$work/conf")
+  read -r w questions < <(QT_QPA_PLATFORM=offscreen "$window" "$dump" "$work/conf" 2>/dev/null)
   best_window=$(min "$best_window" "$w")
 done
 printf '%-8s %6s %10s | %10s %10s | %6s\n' questions MB tree_nodes orvanec_s window_s ratio

@@ -1073,6 +1073,18 @@ TEST_F(MainFormTest, CancelStopsAnImportOrASaveCleanly) {
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(form.MRUList().Items().empty());
 
+    // A PDF stops while our pdftohtml still converts it.
+    const fs::path pdf = FFolder.Path() / "many-pages.pdf";
+    fs::copy_file(fs::path(ORVANE_FIXTURES) / "pdf" / "many-pages.pdf", pdf);
+    form.ImportFile(pdf);
+    ASSERT_NE(form.ProgressForm(), nullptr);
+    form.ProgressForm()->CancelButton()->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(form.SourceFile().Opened());
+    EXPECT_EQ(form.StatusPanel()->text(), "Import cancelled.");
+    EXPECT_TRUE(Messages().empty());
+    fs::remove(pdf);
+
     ASSERT_TRUE(Import(large));
     ASSERT_TRUE(form.SourceFile().Opened());
     const fs::path target = FFolder.Path() / "out.txt";
