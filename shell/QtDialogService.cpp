@@ -133,6 +133,9 @@ std::filesystem::path TQtDialogService::GetSaveFileName(QWidget* owner, const TF
     QFileDialog dialog(owner ? owner->window() : nullptr);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog sees the name as typed, before the filter's extension is added: the caller
+    // asks about replacing the file that will really be written, once.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     Prepare(dialog, owner, request);
     // A name typed without extension gets the one of the chosen filter, as the Windows dialog
     // does; DefaultExt when the filter has none.
