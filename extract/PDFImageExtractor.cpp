@@ -22,10 +22,6 @@ bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-bool EndsWithSeparator(const std::string& text) {
-    return !text.empty() && IsSeparator(text.back());
-}
-
 bool IsExecutableFile(const fs::path& file) {
     std::error_code ec;
     return fs::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
@@ -162,8 +158,8 @@ TDestinationCheck CheckDestinationPath(const std::string& destinationPath) {
     const fs::path folder = DestinationFolder(destinationPath);
     if (fs::is_directory(folder, ec))
         return TDestinationCheck::Exists;
-    if (!EndsWithSeparator(destinationPath))
-        return TDestinationCheck::NotCreated;
+    // With or without a final separator the user names the same folder: make it either way,
+    // or the extraction would fail on a folder that is not there.
     if (!fs::is_directory(folder.parent_path(), ec))
         return TDestinationCheck::ParentMissing;
     if (!fs::create_directory(folder, ec) || ec)

@@ -44,17 +44,15 @@ std::vector<std::filesystem::path> ListPNMFiles(const std::filesystem::path& fol
 // The dialog's check of the destination before an extraction starts.
 enum class TDestinationCheck {
     Exists,        // an existing folder
-    NotCreated,    // missing, and without a final separator nothing is created; passes
-    Created,       // missing, ended with a separator, and its last folder has been created
+    Created,       // missing, and its last folder has been created
     ParentMissing, // "The specified path doesn't exist."
     CreateFailed,  // "Unable to create a directory."
 };
-// Creates the last folder of a missing destination that ends with '/' or '\' when its parent
-// folder exists. The current folder is not touched.
+// Creates the last folder of a missing destination when its parent folder exists, whether the
+// text ends with '/' or '\' or not. The current folder is not touched.
 TDestinationCheck CheckDestinationPath(const std::string& destinationPath);
 inline bool DestinationCheckPassed(TDestinationCheck check) {
-    return check == TDestinationCheck::Exists || check == TDestinationCheck::NotCreated ||
-           check == TDestinationCheck::Created;
+    return check == TDestinationCheck::Exists || check == TDestinationCheck::Created;
 }
 
 class TPDFImageExtractor : public TThread {

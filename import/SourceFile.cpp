@@ -177,8 +177,10 @@ void TSourceFile::BeginProcessing() {
         RichView->SetEnabled(false);
     if (OriginalTextRichView)
         OriginalTextRichView->SetEnabled(false);
+    FCancelRequested = false;
     if (Window) {
         FProgressForm = Window->CreateProgressWindow();
+        FProgressForm->SetOnCancel([this] { Cancel(); });
         Window->SetBusyCursor(true);
     }
     FBusy = true;
@@ -209,8 +211,19 @@ void TSourceFile::ExamTaskDone(std::intptr_t result) {
         return;
     const std::uint8_t operation = FExamRunner->Operation;
     const fs::path target = FExamRunner->TargetFileName;
+    const bool cancelled = result != 1 && FCancelRequested;
     bool failed = false;
-    if (operation == TExamAsyncRunner::OpImport) {
+    if (cancelled) {
+        // What the user asked for is no failure: no error box, the status bar says it.
+        EndProcessing();
+        if (operation == TExamAsyncRunner::OpImport) {
+            Close();
+            if (StatusBar)
+                StatusBar->SetText(LocalizedText("STATUS_IMPORT_CANCELLED"));
+        } else if (StatusBar) {
+            StatusBar->SetText(FormatWithFileName(LocalizedText("STATUS_SAVE_CANCELLED"), target));
+        }
+    } else if (operation == TExamAsyncRunner::OpImport) {
         if (result == 1) {
             FModified = true;
             ShowResult();
@@ -225,15 +238,19 @@ void TSourceFile::ExamTaskDone(std::intptr_t result) {
         EndProcessing();
         if (result == 1) {
             FModified = false;
-            // The designer reads only its own text and RTF files.
+            // The designer reads only its own text and RTF files. The saving text must not
+            // stay as if the work went on.
             if (operation == TExamAsyncRunner::OpSaveToPlatform) {
                 if (StatusBar)
                     StatusBar->SetText(PlatformSaveStatus(FExamRunner->PlatformResult.Written,
                                                           FExamRunner->PlatformResult.Skipped));
             } else {
+                if (StatusBar)
+                    StatusBar->SetText(FormatWithFileName(LocalizedText("STATUS_SAVED"), target));
                 LaunchDesigner(target);
             }
         } else {
+            ClearStatus();
             failed = true;
         }
     }
@@ -260,11 +277,15 @@ void TSourceFile::PDFImportDone(std::intptr_t result) {
         else
             TellWhenNoQuestion();
     } else {
+        const bool cancelled = FCancelRequested;
         EndProcessing();
         Close();
         const std::string cause = FPDFRunner->ErrorMessage;
         FPDFRunner.reset();
-        ShowError("MSG_IMPORT_FAILED", FFileName, cause);
+        if (cancelled && StatusBar)
+            StatusBar->SetText(LocalizedText("STATUS_IMPORT_CANCELLED"));
+        else
+            ShowError("MSG_IMPORT_FAILED", FFileName, cause);
     }
 }
 
@@ -284,6 +305,7 @@ void TSourceFile::ShowResult() {
         StatusBar->SetText(FExam->RecognisedStyle().empty()
                                ? FExam->QuestionNumberPattern()
                                : FExam->QuestionNumberPattern() + ", style: " + FExam->RecognisedStyle());
+    ShowCounts();
     if (Window)
         Window->SetBusyCursor(false);
     if (MRUList)
@@ -291,6 +313,20 @@ void TSourceFile::ShowResult() {
     FOpened = true;
     UpdateTitle();
     ShowViews();
+}
+
+void TSourceFile::ShowCounts() {
+    if (!StatusBar)
+        return;
+    if (!FExam) {
+        StatusBar->SetCounts(-1, 0);
+        return;
+    }
+    int incomplete = 0;
+    for (int k = 0; k < FExam->QuestionCount(); ++k)
+        if (!FExam->Question(k).IsComplete())
+            ++incomplete;
+    StatusBar->SetCounts(FExam->QuestionCount(), incomplete);
 }
 
 void TSourceFile::ShowViews() {
@@ -330,6 +366,7 @@ void TSourceFile::ClearStatus() {
 void TSourceFile::Close() {
     HideViews();
     FExam.reset();
+    ShowCounts();
     ClearViews();
     FModified = false;
     FOpened = false;
@@ -400,7 +437,15 @@ std::string TSourceFile::GetBaseName() const {
     return ExtractFileNameOnly(FFileName);
 }
 
+void TSourceFile::Cancel() {
+    if (FBusy)
+        FCancelRequested = true;
+}
+
 void TSourceFile::DoProgress(std::int32_t position, std::int32_t count) {
+    // The worker unwinds from here; the exam and the saves leave nothing half done behind.
+    if (FCancelRequested)
+        throw ECancelled();
     // Runs on the worker thread; the window exists from before the worker started until after
     // its completion message, so it is there for every report.
     if (!FProgressForm || count == 0)

@@ -9,10 +9,12 @@
 #include "import/SourceFileView.h"
 #include "model/ExamTree.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +38,12 @@ std::string LowerCaseExtension(const std::filesystem::path& path);
 // the numbering switch ("/nf1" to "/nf4") when the numbering format has one.
 std::vector<std::string> DesignerArguments(const std::string& designerExe,
                                            const std::filesystem::path& savedFile, int numberingFormat);
+
+// Raised on the worker thread at its next progress report once the user cancelled.
+class ECancelled : public std::runtime_error {
+public:
+    ECancelled() : std::runtime_error("cancelled by the user") {}
+};
 
 class TSourceFile {
 public:
@@ -74,6 +82,10 @@ public:
     // Selects the next (soDown) or previous element after the selected tree item that holds
     // text and searches it in the formatted view; false when there is no such element.
     bool FindNext(const std::string& text, int options);
+    // Asks the running worker to stop at its next progress report: an import leaves the window
+    // empty, a save leaves the target as it was. Nothing happens when no worker runs.
+    void Cancel();
+    bool CancelRequested() const { return FCancelRequested; }
     std::string GetBaseName() const;
     void UpdateTitle();
 
@@ -114,12 +126,14 @@ private:
     // The localized text with the file's name, and below it what went wrong when that is known.
     void ShowError(std::string_view textKey, const std::filesystem::path& file, const std::string& cause);
     void TellWhenNoQuestion();
+    void ShowCounts();
 
     bool FOpened = false;
     bool FModified = false;
     std::filesystem::path FFileName;
     std::unique_ptr<IProgressWindow> FProgressForm; // exists exactly while busy
     bool FBusy = false;
+    std::atomic<bool> FCancelRequested = false; // read by the worker at every progress report
     ISourceTreeView* FExamTree = nullptr;
     std::unique_ptr<TExam> FExam;
     std::unique_ptr<TExamAsyncRunner> FExamRunner;

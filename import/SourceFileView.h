@@ -61,6 +61,12 @@ public:
     virtual void SetText(const std::string& text) = 0;
     // From any thread, without waiting: the newest text reaches the panel soon after.
     virtual void PostText(const std::string& text) = 0;
+    // The number of questions and of incomplete ones beside the first panel; negative
+    // questions: nothing loaded, the panel is emptied.
+    virtual void SetCounts(int questions, int incomplete) {
+        (void)questions;
+        (void)incomplete;
+    }
 };
 
 // The window shown while a worker runs; freed when the work ends.
@@ -70,6 +76,8 @@ public:
     virtual int Maximum() const = 0; // the bar's maximum
     // From any thread, without waiting: the newest position reaches the bar soon after.
     virtual void PostPosition(int position) = 0;
+    // What its Cancel button does; a window without one never calls it.
+    virtual void SetOnCancel(std::function<void()> handler) { (void)handler; }
 };
 
 // The recently-used files list.

@@ -44,17 +44,32 @@ std::string TPreprocessor::Apply(const std::string& text, std::chrono::milliseco
     std::string result = text;
     for (std::size_t k = 0; k < Items.size(); ++k) {
         const TReplaceItem& item = *Items[k];
-        regExpr.SetExpression(item.Template);
         try {
+            regExpr.SetExpression(item.Template);
             result = regExpr.Replace(result, item.ReplaceTo, true);
         } catch (const ERegExprTimeout&) {
             std::ostringstream message;
             message << "The replacement list took longer than " << budget.count() / 1000.0
                     << " seconds; it was stopped at item " << k + 1 << ", \"" << item.Template << "\"";
             throw ERegExpr(message.str());
+        } catch (const ERegExpr& e) {
+            // The user sees only that the import failed: name the item to mend.
+            throw ERegExpr("Replacement " + std::to_string(k + 1) + " of the advanced settings, \"" +
+                           item.Template + "\": " + e.what());
         }
     }
     return result;
+}
+
+std::string TPreprocessor::CheckTemplate(const std::string& templ) {
+    try {
+        TRegExpr regExpr;
+        regExpr.SetExpression(templ);
+        regExpr.Exec(std::string());
+    } catch (const ERegExpr& e) {
+        return e.what();
+    }
+    return {};
 }
 
 void TPreprocessor::FillListView(IReplaceListView& view) {

@@ -49,9 +49,12 @@ public:
     static constexpr std::chrono::milliseconds TimeBudget{20000};
 
     // Applies every item to the whole text, in order: caseless, ^ and $ at every line, the dot
-    // matching line breaks. A template that does not compile raises ERegExpr; one still running
-    // when the budget is spent raises ERegExpr naming it.
+    // matching line breaks. A template that does not compile raises ERegExpr naming the item;
+    // one still running when the budget is spent raises ERegExpr naming it.
     std::string Apply(const std::string& text, std::chrono::milliseconds budget = TimeBudget) const;
 
     void FillListView(IReplaceListView& view);
+
+    // Why templ is no regular expression the replacement could use; empty when it is one.
+    static std::string CheckTemplate(const std::string& templ);
 };

@@ -96,6 +96,15 @@ void TAdvanedSettingsForm::AddButtonClick() {
     const QString templ = FUi->TemplateEdit->text();
     if (templ.isEmpty())
         return;
+    // A broken template would make every later import fail: refuse it here, where the user
+    // still has it in front of them.
+    if (const std::string error = TPreprocessor::CheckTemplate(ToAnsi(templ)); !error.empty()) {
+        ShowError(this, "The template \"" + ToAnsi(templ) + "\" is not a valid regular expression:\r\n\r\n" +
+                            error);
+        FUi->TemplateEdit->setFocus();
+        FUi->TemplateEdit->selectAll();
+        return;
+    }
     TReplaceItem* item = FPreprocessor->Add(ToAnsi(templ), ToAnsi(FUi->ReplaceToEdit->text()));
     TReplaceItemsListView view(*FUi->ReplaceItemsListView);
     SelectRow(item->AddToListView(view));

@@ -3,6 +3,8 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -11,6 +13,11 @@ const char* const Import = "import";
 const char* const Export = "export";
 
 } // namespace
+
+bool DesignerInstalled(const std::string& location) {
+    std::error_code ec;
+    return !location.empty() && fs::is_regular_file(location, ec) && ::access(location.c_str(), X_OK) == 0;
+}
 
 TStrings DefaultQuestionNumberFormats() {
     return {"Question NO: &x", "Question &x",   "Question: &x", "Question &x:",
@@ -53,8 +60,14 @@ void TFormatterSettings::LoadFromFile(const fs::path& iniFile) {
     // Only the low 8 bits count: 258 reads as 2.
     ExportNumberingFormat = static_cast<std::uint8_t>(
         ini.ReadInteger(Export, "ExportNumberingFormat", ExportNumberingFormat) & 0xFF);
-    LaunchDesignerAfterSaving = ini.ReadBool(Export, "LaunchDesignerAfterSaving", LaunchDesignerAfterSaving);
     DesignerExeLocation = ini.ReadString(Export, "DesignerExeLocation", DesignerExeLocation);
+    // Without a stored choice the launch is on only when the designer is there. An earlier
+    // version stored "on" with the Windows location on its own; that names nothing here and
+    // would make every save try to start a program that does not exist.
+    LaunchDesignerAfterSaving =
+        ini.ReadBool(Export, "LaunchDesignerAfterSaving", DesignerInstalled(DesignerExeLocation));
+    if (DesignerExeLocation == DefaultDesignerExeLocation && !DesignerInstalled(DesignerExeLocation))
+        LaunchDesignerAfterSaving = false;
     UseCustomAnswerChoiceRegExpr =
         ini.ReadBool(Export, "UseCustomAnswerChoiceRegExpr", UseCustomAnswerChoiceRegExpr);
     CustomAnswerChoiceRegExpr =

@@ -19,6 +19,9 @@ inline constexpr const char* RunningTitlesFileName = "running.titles.txt";
 inline constexpr const char* QuestionNumbersFileName = "question.numbers.txt";
 inline constexpr const char* ReplaceItemsFileName = "replace.items.txt";
 
+// Whether location names a program file this user may start.
+bool DesignerInstalled(const std::string& location);
+
 // The question number formats used when question.numbers.txt does not exist.
 TStrings DefaultQuestionNumberFormats();
 
@@ -35,7 +38,8 @@ public:
     std::uint8_t ExportNumberingFormat = 3; // 1 "1.", 2 "Q1.", 3 "Q1" on its own line, 4 "Q."
     bool ExportDescription = true;
     bool ExportIncompleteQuestions = true;
-    bool LaunchDesignerAfterSaving = true;
+    // Off unless the designer is there to be started (see LoadFromFile).
+    bool LaunchDesignerAfterSaving = false;
     std::string DesignerExeLocation = DefaultDesignerExeLocation;
     TStrings QuestionNumberFormats;
     bool RemoveLeadingSpaces = true;

@@ -235,7 +235,9 @@ void TSettingsForm::QuestionNumberFormatsListBoxClick() {
 void TSettingsForm::BrowseButtonClick() {
     TFileDialogRequest request;
     request.Title = LocalizedText("LOCATE_DESIGNER_DIALOG_TITLE");
-    request.Filter = LocalizedText("EXE_FILE_TITLE") + " (*.exe)|*.exe";
+    // A program here has no ".exe": every file the user may run is offered.
+    request.Filter = LocalizedText("EXE_FILE_TITLE") + " (*)|*";
+    request.ExecutablesOnly = true;
     const std::filesystem::path current = ToPath(FUi->eDesignerExePath->text());
     request.InitialFolder = current.parent_path();
     request.InitialFileName = current.filename();

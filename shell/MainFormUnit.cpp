@@ -3,7 +3,10 @@
 #include "extract/ExtractImagesFormUnit.h"
 #include "extract/PDFImageExtractor.h"
 #include "import/SourceFile.h"
+#include "model/Exam.h"
+#include "model/Question.h"
 #include "model/TextArea.h"
+#include "platform/IniFile.h"
 #include "platform/MessageTarget.h"
 #include "platform/ProgramPaths.h"
 #include "settings/FormatterSettings.h"
@@ -25,13 +28,21 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
+#include <QMimeData>
+#include <QStyle>
+#include <QToolBar>
+#include <QUrl>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -113,12 +124,18 @@ public:
         : FForm(std::make_unique<TProgressBarForm>(owner)), FCurrent(current), FForwarder(forwarder),
           FMaximum(FForm->ProgressBar()->maximum()) {
         FCurrent = FForm.get();
+        // The window's commands (F1 for the tutorial) work while this one has the keys.
+        if (owner)
+            FForm->addActions(owner->actions());
         FForm->show();
     }
     ~TQtProgressWindow() override { FCurrent = nullptr; }
     int Maximum() const override { return FMaximum; }
     // The forwarder maps position of FMaximum onto the bar's 0 to 100, which is the same value.
     void PostPosition(int position) override { FForwarder.PostProgress(position, FMaximum); }
+    void SetOnCancel(std::function<void()> handler) override {
+        QObject::connect(FForm.get(), &TProgressBarForm::CancelRequested, FForm.get(), std::move(handler));
+    }
 
 private:
     std::unique_ptr<TProgressBarForm> FForm;
@@ -156,6 +173,7 @@ public:
         FForm.ShowStatus(FromAnsi(text));
     }
     void PostText(const std::string& text) override { FForm.FStatusForwarder->PostStatus(text); }
+    void SetCounts(int questions, int incomplete) override { FForm.ShowCounts(questions, incomplete); }
 
     void AddItem(const fs::path& file) override { FForm.FMRUList->AddItem(file); }
 
@@ -210,8 +228,19 @@ void TMainForm::FormCreate() {
     FStatusPanel = new QLabel(this);
     FStatusPanel->setObjectName("StatusPanel");
     FStatusPanel->setMinimumWidth(200);
-    FUi->StatusBar->addWidget(FStatusPanel);
+    FUi->StatusBar->addWidget(FStatusPanel, 1);
+    FCountsPanel = new QLabel(this);
+    FCountsPanel->setObjectName("CountsPanel");
+    FUi->StatusBar->addPermanentWidget(FCountsPanel);
     FUi->StatusBar->setSizeGripEnabled(true);
+
+    // The keyboard focus shows as a frame in the highlight colour, whichever pane has it.
+    FUi->ExamTree->setStyleSheet("QTreeWidget { border: 2px solid palette(midlight); }"
+                                 "QTreeWidget:focus { border: 2px solid palette(highlight); }");
+    for (TRichView* view : {FUi->RichView, FUi->OriginalTextRichView})
+        view->setStyleSheet("TRichView { border: 2px solid palette(midlight); }"
+                            "TRichView:focus { border: 2px solid palette(highlight); }");
+    setAcceptDrops(true);
 
     FUi->RichView->SetStyle(FRVStyle);
     FUi->OriginalTextRichView->SetStyle(FRVStyle);
@@ -237,6 +266,9 @@ void TMainForm::FormCreate() {
     } catch (const std::exception&) {
         // An unreadable settings file leaves the defaults; the program still works.
     }
+    CreateToolBar();
+    CreateWelcome();
+    LoadWindowState();
 
     FMRUList = std::make_unique<TMRUFileList>();
     FMRUList->AttachToMenu(FUi->miFile, FUi->aFileExit);
@@ -290,6 +322,8 @@ void TMainForm::ConnectActions() {
         {FUi->aEditSelectAll, &TMainForm::aEditSelectAllExecute},
         {FUi->aEditFind, &TMainForm::aEditFindExecute},
         {FUi->aFindNext, &TMainForm::aFindNextExecute},
+        {FUi->aEditNextIncomplete, &TMainForm::aEditNextIncompleteExecute},
+        {FUi->aEditPreviousIncomplete, &TMainForm::aEditPreviousIncompleteExecute},
         {FUi->aToolsExtractImages, &TMainForm::aToolsExtractImagesExecute},
         {FUi->aHelpTutorial, &TMainForm::aHelpTutorialExecute},
         {FUi->aHelpAbout, &TMainForm::aHelpAboutExecute},
@@ -315,7 +349,8 @@ void TMainForm::FormActivate() {
         ImportFile(NormalizeFileName(QFile::encodeName(FOptions.Arguments.first()).toStdString()));
     FSourceFile->UpdateTitle();
     const int available = AvailableTextHeight();
-    FSourceTextRatio = available == 0 ? 0.3 : static_cast<double>(SourceTextHeight()) / available;
+    if (!FRatioRestored)
+        FSourceTextRatio = available == 0 ? 0.3 : static_cast<double>(SourceTextHeight()) / available;
     ApplyLayout();
     LayoutReady = true;
     UpdateActions();
@@ -334,6 +369,7 @@ void TMainForm::FormDestroy() {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     try {
         FSettings->SaveToFile(FOptions.ConfigFolder / SettingsFileName);
+        SaveWindowState();
     } catch (const std::exception&) {
         // The program is ending; there is no one left to tell.
     }
@@ -349,8 +385,7 @@ void TMainForm::ImportFile(const fs::path& fileName) {
         ::ShowError(this, FormatWithFileName(LocalizedText("FILE_NOT_FOUND"), fileName));
         return;
     }
-    if (FSourceFile->Opened() && !CloseFile(true))
-        return;
+    // The file is asked for first: cancelling the dialog keeps the exam that is open.
     fs::path file = fileName;
     if (file.empty()) {
         TFileDialogRequest request;
@@ -365,10 +400,13 @@ void TMainForm::ImportFile(const fs::path& fileName) {
         if (file.empty())
             return;
     }
-    if (FileExists(file))
-        FSourceFile->Open(file);
-    else
+    if (!FileExists(file)) {
         ::ShowError(this, FormatWithFileName(LocalizedText("FILE_NOT_FOUND"), file));
+        return;
+    }
+    if (FSourceFile->Opened() && !CloseFile(true))
+        return;
+    FSourceFile->Open(file);
     UpdateActions();
 }
 
@@ -408,9 +446,20 @@ bool TMainForm::SaveFileAs() {
     request.FilterIndex = 1;
     request.InitialFileName = FSourceFile->GetBaseName() + "_formatted";
     request.InitialFolder = FSourceFile->FileName().parent_path();
-    const fs::path file = DialogService().GetSaveFileName(this, request);
-    if (file.empty())
-        return false;
+    fs::path file;
+    for (;;) {
+        file = DialogService().GetSaveFileName(this, request);
+        if (file.empty())
+            return false;
+        // Asked here, on the name that will be written: the dialog knows only the name as typed,
+        // and "AZ-900.v2_formatted" gets its ".rtf" after the dialog has closed.
+        std::error_code ec;
+        if (!fs::exists(file, ec) ||
+            AskYesNo(this, FormatWithFileName(LocalizedText("MSG_OVERWRITE"), file)) == IDYES)
+            break;
+        request.InitialFolder = file.parent_path();
+        request.InitialFileName = file.filename();
+    }
     FSourceFile->SaveAs(file);
     UpdateActions();
     return true;
@@ -480,6 +529,144 @@ void TMainForm::ShowProgress(int percent) {
 void TMainForm::ShowStatus(const QString& text) {
     FStatusPanel->setText(text);
     FStatusPanel->repaint();
+}
+
+void TMainForm::ShowCounts(int questions, int incomplete) {
+    if (questions < 0) {
+        FCountsPanel->clear();
+        return;
+    }
+    std::string text = LocalizedText(questions == 1 ? "STATUS_COUNTS_ONE" : "STATUS_COUNTS");
+    for (int value : {questions, incomplete})
+        if (const auto at = text.find("%d"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(value));
+    FCountsPanel->setText(FromAnsi(text));
+}
+
+void TMainForm::CreateToolBar() {
+    FToolBar = new QToolBar(this);
+    FToolBar->setObjectName("MainToolBar");
+    FToolBar->setWindowTitle("Toolbar");
+    FToolBar->setMovable(false);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The desktop's icon theme first; the style's own pictures where the theme has none.
+    // Without a desktop (a bare X session) Qt knows no theme: Adwaita, when there, is the one
+    // the rest of a Debian desktop shows.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons",
+                                                               QStandardPaths::LocateDirectory))
+            if (!paths.contains(folder))
+                paths << folder;
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName("Adwaita");
+    }
+    const struct {
+        QAction* Action;
+        const char* ThemeName;
+        QStyle::StandardPixmap Fallback;
+    } buttons[] = {
+        {FUi->aFileImport, "document-open", QStyle::SP_DialogOpenButton},
+        {FUi->aFileSaveAs, "document-save-as", QStyle::SP_DialogSaveButton},
+        {FUi->aEditFind, "edit-find", QStyle::SP_FileDialogContentsView},
+        {FUi->aFileSettings, "preferences-system", QStyle::SP_FileDialogDetailedView},
+    };
+    for (const auto& button : buttons) {
+        button.Action->setIcon(QIcon::fromTheme(button.ThemeName, style()->standardIcon(button.Fallback)));
+        FToolBar->addAction(button.Action);
+    }
+    addToolBar(Qt::TopToolBarArea, FToolBar);
+}
+
+void TMainForm::CreateWelcome() {
+    FWelcomeLabel = new QLabel(FUi->ClientArea);
+    FWelcomeLabel->setObjectName("WelcomeLabel");
+    FWelcomeLabel->setText(FromAnsi(LocalizedText("WELCOME_TEXT")));
+    FWelcomeLabel->setTextFormat(Qt::RichText);
+    FWelcomeLabel->setWordWrap(true);
+    FWelcomeLabel->setMaximumWidth(520);
+    FWelcomeLabel->setMargin(24);
+    // A sheet in the base colour on the dark workspace, as an empty document would be.
+    FWelcomeLabel->setAutoFillBackground(true);
+    FWelcomeLabel->setBackgroundRole(QPalette::Base);
+    FWelcomeLabel->setForegroundRole(QPalette::Text);
+    FUi->ClientLayout->addWidget(FWelcomeLabel, 0, Qt::AlignCenter);
+}
+
+void TMainForm::LoadWindowState() {
+    TIniFile ini(FOptions.ConfigFolder / SettingsFileName);
+    if (!ini.SectionExists("window"))
+        return;
+    const QRect saved(ini.ReadInteger("window", "Left", x()), ini.ReadInteger("window", "Top", y()),
+                      ini.ReadInteger("window", "Width", width()),
+                      ini.ReadInteger("window", "Height", height()));
+    // A place on a screen that is gone (a projector unplugged) would leave the window unseen.
+    bool visible = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        visible = visible || screen->availableGeometry().intersects(saved);
+    if (visible && saved.width() >= minimumWidth() && saved.height() >= minimumHeight())
+        setGeometry(saved);
+    if (ini.ReadBool("window", "Maximized", false))
+        setWindowState(windowState() | Qt::WindowMaximized);
+    const int tree = ini.ReadInteger("window", "TreeWidth", 200);
+    if (tree > 0)
+        FUi->VerticalSplitter->setSizes({tree, std::max(1, width() - tree - 3)});
+    const int perMille = ini.ReadInteger("window", "SourceTextPerMille", -1);
+    if (perMille >= 0 && perMille <= 1000) {
+        FSourceTextRatio = perMille / 1000.0;
+        FRatioRestored = true;
+    }
+}
+
+void TMainForm::SaveWindowState() {
+    TIniFile ini(FOptions.ConfigFolder / SettingsFileName);
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    ini.WriteInteger("window", "Left", normal.x());
+    ini.WriteInteger("window", "Top", normal.y());
+    ini.WriteInteger("window", "Width", normal.width());
+    ini.WriteInteger("window", "Height", normal.height());
+    ini.WriteBool("window", "Maximized", isMaximized());
+    const QList<int> sizes = FUi->VerticalSplitter->sizes();
+    if (!sizes.isEmpty() && sizes.first() > 0)
+        ini.WriteInteger("window", "TreeWidth", sizes.first());
+    ini.WriteInteger("window", "SourceTextPerMille", static_cast<int>(std::lround(FSourceTextRatio * 1000)));
+    ini.UpdateFile();
+}
+
+fs::path TMainForm::DroppedFile(const QMimeData* data) const {
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || FSourceFile->Busy())
+        return {};
+    const QUrl url = data->urls().first();
+    if (!url.isLocalFile())
+        return {};
+    const fs::path file = ToPath(url.toLocalFile());
+    const std::string extension = LowerCaseExtension(file);
+    if (extension != ".txt" && (extension != ".pdf" || !FPdfToHtmlPresent))
+        return {};
+    return file;
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DroppedFile(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const fs::path file = DroppedFile(event->mimeData());
+    if (file.empty())
+        return;
+    event->acceptProposedAction();
+    // The save question and the import come after the drop has ended: the program the file
+    // came from must not wait for our message boxes.
+    QTimer::singleShot(0, this, [this, file] {
+        if (!FSourceFile->Busy())
+            ImportFile(file);
+    });
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -587,6 +774,35 @@ void TMainForm::aFindNextExecute() {
         aEditFindExecute();
 }
 
+void TMainForm::aEditNextIncompleteExecute() {
+    GoToIncomplete(true);
+}
+
+void TMainForm::aEditPreviousIncompleteExecute() {
+    GoToIncomplete(false);
+}
+
+void TMainForm::GoToIncomplete(bool down) {
+    TExam* exam = FSourceFile->Exam();
+    if (!LoadedAndIdle() || !exam || exam->QuestionCount() == 0)
+        return;
+    const int count = exam->QuestionCount();
+    // The position of the selected node: -1 for the root or none, else its question.
+    int current = -1;
+    if (const QTreeWidgetItem* item = FUi->ExamTree->currentItem(); item && item->parent())
+        current = item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item));
+    const int start = current >= 0 ? current : (down ? -1 : count);
+    for (int step = 1; step <= count; ++step) {
+        const int k = ((down ? start + step : start - step) % count + count) % count;
+        TQuestion& question = exam->Question(k);
+        if (question.IsComplete())
+            continue;
+        FExamTree->Select(question.Node());
+        return;
+    }
+    ShowInformation(this, LocalizedText("MSG_NO_INCOMPLETE_QUESTION"));
+}
+
 void TMainForm::aToolsExtractImagesExecute() {
     if (FindPdfImages(FOptions.ProgramFolder).empty()) {
         ::ShowError(
@@ -635,7 +851,10 @@ void TMainForm::UpdateActions() {
     aEditSelectAllUpdate();
     aEditFindUpdate();
     aFindNextUpdate();
+    aEditIncompleteUpdate();
     aHelpAboutUpdate();
+    // The welcome text stands where the exam will be.
+    FWelcomeLabel->setVisible(!FSourceFile->Opened() && !FSourceFile->Busy());
 }
 
 void TMainForm::aFileImportUpdate() {
@@ -677,6 +896,11 @@ void TMainForm::aEditFindUpdate() {
 
 void TMainForm::aFindNextUpdate() {
     FUi->aFindNext->setEnabled(LoadedAndIdle());
+}
+
+void TMainForm::aEditIncompleteUpdate() {
+    FUi->aEditNextIncomplete->setEnabled(LoadedAndIdle());
+    FUi->aEditPreviousIncomplete->setEnabled(LoadedAndIdle());
 }
 
 void TMainForm::aHelpAboutUpdate() {

@@ -17,8 +17,13 @@ namespace Ui {
 class MainForm;
 }
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
+class QMimeData;
 class QMenu;
+class QToolBar;
 class TFindDialog;
 class TFormatterLocalizationStore;
 class TFormatterSettings;
@@ -55,6 +60,9 @@ public:
     bool SaveFileAs();
     void DoFind();
     void ApplyLayout();
+    // Selects the next (down) or previous question that is not complete, from the selected
+    // node on and around the end; says so when every question is complete.
+    void GoToIncomplete(bool down);
 
     // Enables every action by the controller's state and the focus.
     void UpdateActions();
@@ -70,6 +78,9 @@ public:
     TRichView* RichView() const;
     TRichView* OriginalTextRichView() const;
     QLabel* StatusPanel() const { return FStatusPanel; }
+    QLabel* CountsPanel() const { return FCountsPanel; }
+    QLabel* WelcomeLabel() const { return FWelcomeLabel; }
+    QToolBar* ToolBar() const { return FToolBar; }
     double SourceTextRatio() const { return FSourceTextRatio; }
     bool PdfToHtmlPresent() const { return FPdfToHtmlPresent; }
     const TMainFormOptions& Options() const { return FOptions; }
@@ -84,6 +95,9 @@ protected:
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override; // the close query
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -102,6 +116,8 @@ private:
     void aEditSelectAllExecute();
     void aEditFindExecute();
     void aFindNextExecute();
+    void aEditNextIncompleteExecute();
+    void aEditPreviousIncompleteExecute();
     void aToolsExtractImagesExecute();
     void aHelpTutorialExecute();
     void aHelpAboutExecute();
@@ -115,6 +131,7 @@ private:
     void aEditSelectAllUpdate();
     void aEditFindUpdate();
     void aFindNextUpdate();
+    void aEditIncompleteUpdate();
     void aHelpAboutUpdate();
 
     bool LoadedAndIdle() const;
@@ -124,6 +141,14 @@ private:
     void MRUFileClick(const std::filesystem::path& file);
     void ShowProgress(int percent);
     void ShowStatus(const QString& text);
+    void ShowCounts(int questions, int incomplete);
+    void CreateToolBar();
+    void CreateWelcome();
+    // Size, place and pane shares of the last run, from the [window] section of orvane.ini.
+    void LoadWindowState();
+    void SaveWindowState();
+    // The file of a drag that the window can import, or an empty path.
+    std::filesystem::path DroppedFile(const QMimeData* data) const;
 
     TMainFormOptions FOptions;
     std::unique_ptr<Ui::MainForm> FUi;
@@ -139,10 +164,14 @@ private:
     TFindDialog* FFindDialog = nullptr;  // child of the window
     QMenu* FRichEditPopUpMenu = nullptr; // child of the window
     QLabel* FStatusPanel = nullptr;
+    QLabel* FCountsPanel = nullptr;
+    QLabel* FWelcomeLabel = nullptr;
+    QToolBar* FToolBar = nullptr;
     TProgressBarForm* FProgressForm = nullptr; // while busy; owned by the controller's window object
     bool FPdfToHtmlPresent = false;
     bool FActivated = false;
     bool LayoutReady = false;
+    bool FRatioRestored = false; // the source-text share came from the last run
     double FSourceTextRatio = 0.3;
     int FSourceTextHeight = 240; // what the source-text view was last given
 };

@@ -9,6 +9,8 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Orvane");
+    // The desktop matches the window to orvane.desktop (its icon, its name in the task bar).
+    QGuiApplication::setDesktopFileName("orvane");
     QApplication::setWindowIcon(ProgramIcon());
     InstallQtShellOpenHandler();
     TMainForm mainForm(TMainFormOptions::FromCommandLine(QApplication::arguments().mid(1)));

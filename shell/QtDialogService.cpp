@@ -5,6 +5,7 @@
 #include "shell/Routines.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -79,6 +80,8 @@ void Prepare(QFileDialog& dialog, QWidget* owner, const TFileDialogRequest& requ
             request.FilterIndex >= 1 && request.FilterIndex <= filters.size() ? request.FilterIndex : 1;
         dialog.selectNameFilter(filters[index - 1]);
     }
+    if (request.ExecutablesOnly)
+        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDot);
     if (!request.InitialFolder.empty())
         dialog.setDirectory(FromPath(request.InitialFolder));
     if (!request.InitialFileName.empty())
@@ -130,6 +133,9 @@ std::filesystem::path TQtDialogService::GetSaveFileName(QWidget* owner, const TF
     QFileDialog dialog(owner ? owner->window() : nullptr);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog sees the name as typed, before the filter's extension is added: the caller
+    // asks about replacing the file that will really be written, once.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     Prepare(dialog, owner, request);
     // A name typed without extension gets the one of the chosen filter, as the Windows dialog
     // does; DefaultExt when the filter has none.

@@ -34,6 +34,8 @@ struct TFileDialogRequest {
     std::filesystem::path InitialFileName; // name only
     // Save As: added when the typed name has none; the chosen filter's own extension wins.
     std::string DefaultExt;
+    // Open: only folders and files the user may run are listed, whatever their name.
+    bool ExecutablesOnly = false;
 };
 
 class IDialogService {
@@ -44,6 +46,8 @@ public:
                             unsigned style) = 0;
     // The chosen file, or an empty path when the user cancels.
     virtual std::filesystem::path GetOpenFileName(QWidget* owner, const TFileDialogRequest& request) = 0;
+    // Save: the name with the extension it will be written under; whether to replace an
+    // existing file is the caller's question.
     virtual std::filesystem::path GetSaveFileName(QWidget* owner, const TFileDialogRequest& request) = 0;
     // The chosen folder's full path, or an empty path when the user cancels.
     virtual std::filesystem::path BrowseForFolder(QWidget* owner, const std::string& title,

@@ -53,22 +53,49 @@ TQtExamTree::TQtExamTree(QTreeWidget& tree, QObject* parent) : QObject(parent), 
             });
 }
 
-TQtExamTree::~TQtExamTree() = default;
-
 bool TQtExamTree::DrawnRed(const TTextArea* data) {
     return data && !data->IsComplete();
 }
 
+void TQtExamTree::FlushOnTreeThread() const {
+    std::lock_guard lock(FPendingLock);
+    if (FPending.empty())
+        return;
+    // Children of one parent go in together: one insertion for the model, not one per node.
+    QList<QTreeWidgetItem*> run;
+    QTreeWidgetItem* runParent = nullptr;
+    auto insertRun = [&] {
+        if (run.isEmpty())
+            return;
+        if (runParent)
+            runParent->addChildren(run);
+        else
+            FTree.addTopLevelItems(run);
+        run.clear();
+    };
+    for (const auto& [parent, item] : FPending) {
+        if (parent != runParent)
+            insertRun();
+        runParent = parent;
+        run << item;
+    }
+    insertRun();
+    FPending.clear();
+}
+
 template <class F> auto TQtExamTree::OnTreeThread(F function) const {
     using TResult = std::invoke_result_t<F>;
-    if (QThread::currentThread() == FTree.thread())
+    if (QThread::currentThread() == FTree.thread()) {
+        FlushOnTreeThread();
         return function();
+    }
     std::exception_ptr error;
     if constexpr (std::is_void_v<TResult>) {
         QMetaObject::invokeMethod(
             &FTree,
             [&] {
                 try {
+                    FlushOnTreeThread();
                     function();
                 } catch (...) {
                     error = std::current_exception();
@@ -83,6 +110,7 @@ template <class F> auto TQtExamTree::OnTreeThread(F function) const {
             &FTree,
             [&] {
                 try {
+                    FlushOnTreeThread();
                     result = function();
                 } catch (...) {
                     error = std::current_exception();
@@ -95,7 +123,28 @@ template <class F> auto TQtExamTree::OnTreeThread(F function) const {
     }
 }
 
+void TQtExamTree::Flush() {
+    if (QThread::currentThread() == FTree.thread())
+        FlushOnTreeThread();
+    else
+        OnTreeThread([] {});
+}
+
 IExamTree::TNode TQtExamTree::AddNode(TNode parent, const std::string& caption, TTextArea* data) {
+    if (QThread::currentThread() != FTree.thread()) {
+        // An item outside any widget is plain data: the worker may make it here.
+        auto* item = new QTreeWidgetItem(QStringList{FromAnsi(caption)});
+        item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+        bool full;
+        {
+            std::lock_guard lock(FPendingLock);
+            FPending.emplace_back(Item(parent), item);
+            full = FPending.size() >= BatchSize;
+        }
+        if (full)
+            Flush();
+        return item;
+    }
     return OnTreeThread([&]() -> TNode {
         auto* item = parent ? new QTreeWidgetItem(Item(parent)) : new QTreeWidgetItem(&FTree);
         item->setText(0, FromAnsi(caption));
@@ -142,4 +191,10 @@ int TQtExamTree::Index(TNode node) const {
 
 void TQtExamTree::Clear() {
     OnTreeThread([&] { FTree.clear(); });
+}
+
+TQtExamTree::~TQtExamTree() {
+    // Nodes a worker made that never reached the widget (it stopped in between).
+    for (const auto& pending : FPending)
+        delete pending.second;
 }

@@ -4,6 +4,10 @@
 // worker sees the same tree the user does. The GUI thread must therefore never wait for a
 // worker while that worker may still call the tree.
 //
+// A worker's new nodes are made on its own thread and handed to the widget in batches (the
+// worker waits while they go in): one round trip per node made a large import several times
+// slower than the scan itself. Every other call hands the waiting nodes over first.
+//
 // Nodes are the QTreeWidgetItems; each carries its text area (nullptr for the exam's root).
 // Questions that are not complete are drawn in red.
 #include "model/ExamTree.h"
@@ -11,6 +15,9 @@
 #include <QObject>
 
 #include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -32,6 +39,9 @@ public:
     int Index(TNode node) const override;
 
     void Clear(); // deletes every node
+    // Hands the nodes a worker made to the widget; on the tree's thread it does nothing else.
+    void Flush();
+    static constexpr std::size_t BatchSize = 4096;
     QTreeWidget& TreeWidget() const { return FTree; }
     static QTreeWidgetItem* Item(TNode node) { return static_cast<QTreeWidgetItem*>(node); }
 
@@ -46,6 +56,12 @@ public:
 private:
     template <class F> auto OnTreeThread(F function) const;
 
+    void FlushOnTreeThread() const; // the tree's thread
+
     QTreeWidget& FTree;
     TSelectionHandler FOnSelectionChange;
+    // Made by a worker, not in the widget yet, in the order made: (parent, node); a nullptr
+    // parent is the top level. The worker adds to it, the tree's thread empties it.
+    mutable std::mutex FPendingLock;
+    mutable std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> FPending;
 };

@@ -15,8 +15,10 @@ const char* const Section = "files";
 // The accelerator characters of the entries, in order.
 const char* const AcceleratorChars = "1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
+// Names are compared as they are spelled: on these file systems /x/A.txt and /x/a.txt are two
+// files.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    return QString::compare(FromPath(a), FromPath(b), Qt::CaseInsensitive) == 0;
+    return a == b;
 }
 
 } // namespace

@@ -173,7 +173,7 @@ TRichView::TRichView(QWidget* parent) : QTextBrowser(parent), FStyle(&DefaultSty
     setUndoRedoEnabled(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setContextMenuPolicy(Qt::DefaultContextMenu);
-    document()->setDocumentMargin(1);
+    document()->setDocumentMargin(8); // text that touches the frame is hard to read
     document()->setUndoRedoEnabled(false);
     SetStyle(DefaultStyle);
 }

@@ -33,19 +33,24 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// The name as the folder stores it. The file systems here are case-sensitive, so an exact
-// hit wins; otherwise the entry that differs only in letter case (the first by name when
-// several do, so the answer does not depend on the listing order).
+// The name as the folder stores it. Only a file system that ignores letter case finds name
+// under another spelling; there the entry that is the very same file is the spelling. On one
+// that tells case apart a name means exactly that file: a name that does not exist stays as
+// given, and is not taken for another file whose name differs in case.
 std::string StoredName(const std::string& folder, const std::string& name) {
     std::error_code ec;
     fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
-    if (fs::exists(fs::symlink_status(dir / name, ec)))
+    const fs::file_status status = fs::symlink_status(dir / name, ec);
+    if (!fs::exists(status))
         return name;
     std::string found;
     fs::directory_iterator it(dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::string entry = it->path().filename().string();
-        if (EqualNoCase(entry, name) && (found.empty() || entry < found))
+        if (entry == name)
+            return name;
+        std::error_code same;
+        if (found.empty() && EqualNoCase(entry, name) && fs::equivalent(it->path(), dir / name, same))
             found = entry;
     }
     return found.empty() ? name : found;

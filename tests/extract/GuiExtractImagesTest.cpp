@@ -72,7 +72,7 @@ TEST_F(ExtractImagesTest, ChecksTheInputInOrder) {
         {pdf, folder + "/no/sub/", "The specified path doesn't exist.", MB_ICONWARNING, nullptr},
         {pdf, folder + "/file/", "Unable to create a directory.", MB_ICONERROR, nullptr},
         {" " + pdf + " ", " " + folder + "/new/ ", nullptr, 0, nullptr},
-        {pdf, folder + "/plain", nullptr, 0, nullptr}, // passes; nothing is created
+        {pdf, folder + "/plain", nullptr, 0, nullptr}, // made without the "/" too
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Source + " -> " + c.Destination);
@@ -98,7 +98,7 @@ TEST_F(ExtractImagesTest, ChecksTheInputInOrder) {
         }
     }
     EXPECT_TRUE(fs::is_directory(Folder.Path() / "new"));
-    EXPECT_FALSE(fs::exists(Folder.Path() / "plain"));
+    EXPECT_TRUE(fs::is_directory(Folder.Path() / "plain"));
 }
 
 TEST_F(ExtractImagesTest, BrowseFillsTheFileAndProposesAFolderBesideIt) {
@@ -217,4 +217,20 @@ TEST_F(ExtractImagesTest, ProtectedPDFsAreRefused) {
         EXPECT_TRUE(fs::is_empty(out));
         EXPECT_TRUE(Get<QWidget>("bExtract").isEnabled());
     }
+}
+
+// The folder a user types is the same folder with or without the "/" at its end: a missing
+// one is made either way, and the images land in it.
+TEST_F(ExtractImagesTest, ADestinationTypedWithoutASlashIsMadeToo) {
+    const fs::path out = Folder.Path() / "typed without slash";
+    Source().setText(QString::fromStdString(PicturesPDF.string()));
+    Destination().setText(QString::fromStdString(out.string()));
+    Get<QPushButton>("bExtract").click();
+    ASSERT_TRUE(WaitUntil([&] { return !Form.Running(); }));
+    ASSERT_EQ(Dialogs.Calls.size(), 1u);
+    EXPECT_EQ(Dialogs.Calls[0].Text, "The images were extracted successfully.");
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"img-000.jpg", "img-001.jpg", "img-002.jpg"}));
 }

@@ -266,7 +266,7 @@ TEST(PDFImageExtractor, FindsPdfImagesInTheToolFolderFirst) {
     EXPECT_EQ(FindPdfImages(temp.Path()), fs::path("/usr/bin/pdfimages")) << "not executable";
 }
 
-TEST(CheckDestinationPath, CreatesTheLastFolderOnlyWhenAskedByASeparator) {
+TEST(CheckDestinationPath, CreatesTheLastFolderWithOrWithoutASeparator) {
     TTempFolder temp;
     fs::create_directory(temp / "exists");
     WriteFile(temp / "file", "");
@@ -280,7 +280,8 @@ TEST(CheckDestinationPath, CreatesTheLastFolderOnlyWhenAskedByASeparator) {
         {(temp / "exists").string() + "/", TDestinationCheck::Exists, true},
         {(temp / "new").string() + "/", TDestinationCheck::Created, true},
         {(temp / "new2").string() + "\\", TDestinationCheck::Created, true},
-        {(temp / "plain").string(), TDestinationCheck::NotCreated, false},
+        {(temp / "plain").string(), TDestinationCheck::Created, true},
+        {(temp / "file").string(), TDestinationCheck::CreateFailed, false},
         {(temp / "no" / "sub").string() + "/", TDestinationCheck::ParentMissing, false},
         {(temp / "file").string() + "/", TDestinationCheck::CreateFailed, false},
     };

@@ -42,7 +42,7 @@ TEST_F(FormatterSettingsTest, FirstStartWithoutFiles) {
     EXPECT_EQ(s.ExportNumberingFormat, 3);
     EXPECT_TRUE(s.ExportDescription);
     EXPECT_TRUE(s.ExportIncompleteQuestions);
-    EXPECT_TRUE(s.LaunchDesignerAfterSaving);
+    EXPECT_FALSE(s.LaunchDesignerAfterSaving) << "no designer at the Windows location";
     EXPECT_EQ(s.DesignerExeLocation, "C:\\Program Files\\Mirobel Suite\\designer.exe");
     EXPECT_EQ(s.QuestionNumberFormats,
               (TStrings{"Question NO: &x", "Question &x", "Question: &x", "Question &x:", "# Question &x",
@@ -80,7 +80,7 @@ TEST_F(FormatterSettingsTest, FirstStartWithoutFiles) {
                              "ExportDescription=1\r\n"
                              "ExportIncompleteQuestions=1\r\n"
                              "ExportNumberingFormat=3\r\n"
-                             "LaunchDesignerAfterSaving=1\r\n"
+                             "LaunchDesignerAfterSaving=0\r\n"
                              "DesignerExeLocation=C:\\Program Files\\Mirobel Suite\\designer.exe\r\n"
                              "UseCustomAnswerChoiceRegExpr=0\r\n"
                              "CustomAnswerChoiceRegExpr=^[\\t ]*[A-Z]\\.[\\t ]*\r\n"
@@ -191,4 +191,39 @@ TEST_F(FormatterSettingsTest, DefaultFilesLieInTheConfigurationFolder) {
     EXPECT_EQ(TFormatterSettings::GetRunningTitlesFileName(), ConfigFolder() / "running.titles.txt");
     EXPECT_EQ(TFormatterSettings::GetQuestionNumbersFileName(), ConfigFolder() / "question.numbers.txt");
     EXPECT_EQ(TFormatterSettings::GetReplaceItemsFileName(), ConfigFolder() / "replace.items.txt");
+}
+
+// The designer is started after a save only when it is there: without a stored choice the
+// launch follows the designer's presence, and the Windows default an earlier version stored
+// with "on" names nothing to start.
+TEST_F(FormatterSettingsTest, TheDesignerLaunchIsOnOnlyWithADesigner) {
+    namespace fs = std::filesystem;
+    const fs::path designer = Ini.parent_path() / "designer";
+    WriteFile(designer, "#!/bin/sh\n");
+    fs::permissions(designer, fs::perms::owner_all);
+    const fs::path notRunnable = Ini.parent_path() / "designer.txt";
+    WriteFile(notRunnable, "text");
+    struct {
+        const char* Name;
+        std::string Export; // the [export] keys
+        bool Launch;
+    } cases[] = {
+        {"no key, designer there", "DesignerExeLocation=" + designer.string() + "\n", true},
+        {"no key, the Windows default", "", false},
+        {"no key, a file that cannot run", "DesignerExeLocation=" + notRunnable.string() + "\n", false},
+        {"on, with the Windows default stored",
+         "LaunchDesignerAfterSaving=1\nDesignerExeLocation=C:\\Program "
+         "Files\\Mirobel Suite\\designer.exe\n",
+         false},
+        {"on, designer there", "LaunchDesignerAfterSaving=1\nDesignerExeLocation=" + designer.string() + "\n",
+         true},
+        {"off, designer there",
+         "LaunchDesignerAfterSaving=0\nDesignerExeLocation=" + designer.string() + "\n", false},
+    };
+    for (const auto& c : cases) {
+        WriteFile(Ini, "[export]\n" + c.Export);
+        TFormatterSettings s;
+        s.LoadFromFile(Ini);
+        EXPECT_EQ(s.LaunchDesignerAfterSaving, c.Launch) << c.Name;
+    }
 }

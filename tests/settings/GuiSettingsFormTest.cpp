@@ -342,7 +342,8 @@ TEST_F(SettingsDialogTest, BrowseAndTheHelpLink) {
     ASSERT_EQ(Dialogs.Calls.size(), 1u);
     EXPECT_EQ(Dialogs.Calls[0].Kind, "open");
     EXPECT_EQ(Dialogs.Calls[0].Request.Title, "Locate Mirobel Designer Executable");
-    EXPECT_EQ(Dialogs.Calls[0].Request.Filter, "Executable Files (*.exe)|*.exe");
+    EXPECT_EQ(Dialogs.Calls[0].Request.Filter, "Executable Files (*)|*");
+    EXPECT_TRUE(Dialogs.Calls[0].Request.ExecutablesOnly);
     EXPECT_EQ(Dialogs.Calls[0].Request.InitialFolder, fs::path("/opt/mirobel"));
     EXPECT_EQ(Dialogs.Calls[0].Request.InitialFileName, fs::path("designer.exe"));
     EXPECT_EQ(Get<QLineEdit>("eDesignerExePath").text(), "/usr/local/bin/other.exe");
@@ -570,4 +571,29 @@ TEST_F(AdvancedDialogTest, RemoveAsksAndSelectsTheNextRow) {
     EXPECT_EQ(Rows(), (std::vector<std::pair<QString, QString>>{{"2", "b"}}));
     EXPECT_EQ(Selected(), 0);
     EXPECT_EQ(Saved(), (TStrings{"2", "b"}));
+}
+
+// A template with a typo is refused where it is typed, with the engine's reason, and stays in
+// its edit to be mended; every later import would fail on it otherwise.
+TEST_F(AdvancedDialogTest, AddRefusesATemplateThatIsNoRegularExpression) {
+    Open({"a", "b"});
+    auto& templ = Get<QLineEdit>("TemplateEdit");
+    auto& replaceTo = Get<QLineEdit>("ReplaceToEdit");
+    QApplication::setActiveWindow(Form.get());
+    for (const char* broken : {"([a-", "(unclosed", "x{2,1}"}) {
+        SCOPED_TRACE(broken);
+        Dialogs.Calls.clear();
+        templ.setText(broken);
+        replaceTo.setText("y");
+        Get<QPushButton>("AddButton").click();
+        EXPECT_EQ(View().topLevelItemCount(), 1);
+        EXPECT_EQ(Saved(), (TStrings{"a", "b"}));
+        ASSERT_EQ(Dialogs.Calls.size(), 1u);
+        EXPECT_EQ(Dialogs.Calls[0].Style, MB_ICONERROR);
+        EXPECT_NE(Dialogs.Calls[0].Text.find(std::string("\"") + broken + "\""), std::string::npos)
+            << Dialogs.Calls[0].Text;
+        EXPECT_EQ(templ.text(), broken);
+        EXPECT_EQ(replaceTo.text(), "y");
+        EXPECT_EQ(Form->focusWidget(), &templ);
+    }
 }

@@ -96,7 +96,9 @@ TEST_F(MRUFileListTest, EntriesStandBeforeTheSeparatorAboveExitWithShortCaptions
     shown.replace("&&", "&");
     EXPECT_LE(QFontMetrics(menu.font()).horizontalAdvance(shown), TMRUFileList::CaptionWidth);
 
-    list.RemoveItem("/TMP/SHORT.TXT");
+    list.RemoveItem("/TMP/SHORT.TXT"); // another file where letter case counts
+    EXPECT_EQ(menu.actions().size(), 12);
+    list.RemoveItem("/tmp/short.txt");
     list.RemoveItem(longPath);
     EXPECT_EQ(menu.actions().size(), 9);
 }

@@ -17,6 +17,7 @@
 #include "shell/MessageDialog.h"
 #include "shell/QtExamTree.h"
 #include "shell/QtMRUFileList.h"
+#include "shell/ProgressBarFormUnit.h"
 #include "shell/QtRichView.h"
 
 #include <QAction>
@@ -30,10 +31,14 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
+#include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -480,28 +485,42 @@ TEST_F(MainFormTest, AFailedImportClosesTheFileAndSaysSo) {
 }
 
 // A dump in which no question is found opens with its description, and an information box
-// names the setting or the format to try.
+// names the setting or the format to try: notes, an empty file, 200 KB of random bytes.
 TEST_F(MainFormTest, NoQuestionFoundSaysWhatToTry) {
     TMainForm& form = Open();
     const fs::path notes = FFolder.Path() / "notes.txt";
     std::ofstream(notes, std::ios::binary) << "Just notes.\r\nNothing numbered.\r\n";
-    for (bool recognising : {true, false}) {
-        SCOPED_TRACE(recognising ? "recognition on" : "recognition off");
-        form.Settings().AutoDetectStyle = recognising;
-        FDialogs.Calls.clear();
-        FDialogs.Buttons.push_back(IDNO); // the description of the last import goes unsaved
-        ASSERT_TRUE(Import(notes));
-        const auto messages = Messages();
-        ASSERT_FALSE(messages.empty());
-        const auto& said = messages.back(); // after the save prompt of the second import
-        EXPECT_EQ(said.Style, MB_ICONINFORMATION);
-        EXPECT_NE(said.Text.find("No question was found in \"" + notes.string() + "\""), std::string::npos)
-            << said.Text;
-        EXPECT_NE(said.Text.find(recognising ? "question number formats" : "Recognise the dump's style"),
-                  std::string::npos)
-            << said.Text;
-        EXPECT_TRUE(form.SourceFile().Opened());
+    const fs::path empty = FFolder.Path() / "empty.txt";
+    WriteFile(empty, "");
+    const fs::path noise = FFolder.Path() / "noise.txt";
+    std::string bytes(200 * 1024, '\0');
+    std::uint32_t seed = 12345;
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+        if (c >= '0' && c <= '9') // no number, so nothing can pass for a question's
+            c = static_cast<char>(c + 20);
     }
+    WriteFile(noise, bytes);
+    for (const fs::path& file : {notes, empty, noise})
+        for (bool recognising : {true, false}) {
+            SCOPED_TRACE(file.filename().string() + (recognising ? ", recognition on" : ", recognition off"));
+            form.Settings().AutoDetectStyle = recognising;
+            FDialogs.Calls.clear();
+            FDialogs.Buttons.push_back(IDNO); // the description of the last import goes unsaved
+            ASSERT_TRUE(Import(file));
+            const auto messages = Messages();
+            ASSERT_FALSE(messages.empty());
+            const auto& said = messages.back(); // after the save prompt of the second import
+            EXPECT_EQ(said.Style, MB_ICONINFORMATION);
+            EXPECT_NE(said.Text.find("No question was found in \"" + file.string() + "\""), std::string::npos)
+                << said.Text;
+            EXPECT_NE(said.Text.find(recognising ? "question number formats" : "Recognise the dump's style"),
+                      std::string::npos)
+                << said.Text;
+            EXPECT_TRUE(form.SourceFile().Opened());
+            EXPECT_EQ(form.CountsPanel()->text(), "0 questions, 0 incomplete");
+        }
 }
 
 // Scanned pages have no text to import: the user is told which, with OCR as the way out; in an
@@ -816,6 +835,326 @@ TEST_F(MainFormTest, ToolAndHelpCommandsOpenTheirWindowsAlsoWhileBusy) {
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].Text, "Could not start your Internet browser.");
     SetShellOpenHandler(nullptr);
+}
+
+// An exam of count questions, every third without its answer.
+std::string LargeExam(int count) {
+    std::string text = "A large exam\r\n\r\n";
+    for (int k = 1; k <= count; ++k) {
+        text += "QUESTION NO: " + std::to_string(k) + "\r\nWhich command number " + std::to_string(k) +
+                " lists files?\r\nA. ls\r\nB. dir\r\n";
+        if (k % 3 != 0)
+            text += "Answer: A\r\n";
+        text += "\r\n";
+    }
+    return text;
+}
+
+// "AZ-900.v2_formatted" has an extension as far as the dialog can tell; ".rtf" comes after it
+// has closed. The window asks on the name it will write, and No goes back to the dialog.
+TEST_F(MainFormTest, SaveAsAsksBeforeReplacingTheFileItWillWrite) {
+    const fs::path dump = FFolder.Path() / "AZ-900.v2.txt";
+    WriteFile(dump, ExamText);
+    const fs::path existing = FFolder.Path() / "AZ-900.v2_formatted.rtf";
+    WriteFile(existing, "keep me");
+    TMainForm& form = Open();
+    ASSERT_TRUE(Import(dump));
+
+    struct TCase {
+        const char* Name;
+        std::vector<fs::path> Paths; // what the Save As dialog returns, one per showing
+        std::vector<int> Buttons;
+        std::size_t Questions; // overwrite questions asked
+        bool Replaced;
+    } cases[] = {
+        {"no, then cancel the dialog", {existing, {}}, {IDNO}, 1, false},
+        {"yes", {existing}, {IDYES}, 1, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(existing, "keep me");
+        FDialogs.Calls.clear();
+        FDialogs.Paths.assign(c.Paths.begin(), c.Paths.end());
+        FDialogs.Buttons.assign(c.Buttons.begin(), c.Buttons.end());
+        EXPECT_EQ(form.SaveFileAs(), c.Replaced);
+        ASSERT_TRUE(WaitIdle());
+        const auto messages = Messages();
+        ASSERT_EQ(messages.size(), c.Questions);
+        EXPECT_EQ(messages[0].Text,
+                  "The file \"" + existing.string() + "\" already exists. Do you want to replace it?");
+        EXPECT_EQ(messages[0].Style, MB_YESNO | MB_ICONWARNING);
+        EXPECT_EQ(ReadFile(existing).rfind("{\\rtf1", 0) == 0, c.Replaced);
+        EXPECT_EQ(form.SourceFile().Modified(), !c.Replaced);
+        if (c.Paths.size() > 1) { // the dialog came back with the name chosen before
+            ASSERT_EQ(FDialogs.Calls.back().Kind, "save");
+            EXPECT_EQ(FDialogs.Calls.back().Request.InitialFileName, existing.filename());
+        }
+    }
+    // A new name is written without a question.
+    FDialogs.Calls.clear();
+    FDialogs.Paths = {FFolder.Path() / "fresh.rtf"};
+    EXPECT_TRUE(form.SaveFileAs());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(Messages().empty());
+}
+
+// The status bar tells the pattern and style of an import with the counts beside it, and that
+// a save has ended and where it went.
+TEST_F(MainFormTest, TheStatusBarTellsCountsAndTheSave) {
+    TMainForm& form = Open();
+    EXPECT_EQ(form.CountsPanel()->text(), "");
+    ASSERT_TRUE(Import(FExam));
+    const TExam& exam = *form.SourceFile().Exam();
+    EXPECT_EQ(form.StatusPanel()->text().toStdString(),
+              exam.QuestionNumberPattern() + ", style: " + exam.RecognisedStyle());
+    EXPECT_EQ(form.CountsPanel()->text(), "3 questions, 1 incomplete");
+
+    const fs::path target = FFolder.Path() / "out.rtf";
+    FDialogs.Paths = {target};
+    form.Action("aFileSaveAs")->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(form.StatusPanel()->text().toStdString(), "Saved to \"" + target.string() + "\".");
+    EXPECT_EQ(form.CountsPanel()->text(), "3 questions, 1 incomplete");
+
+    form.CloseFile(false);
+    EXPECT_EQ(form.StatusPanel()->text(), "");
+    EXPECT_EQ(form.CountsPanel()->text(), "");
+}
+
+// Cancel in the Import dialog leaves the exam that is open as it was, unsaved questions and all.
+TEST_F(MainFormTest, CancellingTheImportDialogKeepsTheExam) {
+    TMainForm& form = Open();
+    ASSERT_TRUE(Import(FExam));
+    FDialogs.Calls.clear();
+    form.Action("aFileImport")->trigger(); // the dialog is cancelled
+    ASSERT_EQ(FDialogs.Calls.size(), 1u);
+    EXPECT_EQ(FDialogs.Calls[0].Kind, "open"); // asked first, not after a save question
+    EXPECT_TRUE(form.SourceFile().Opened());
+    EXPECT_TRUE(form.SourceFile().Modified());
+    EXPECT_EQ(Tree().topLevelItem(0)->childCount(), 3);
+    EXPECT_EQ(form.windowTitle(), "Orvane - exam.txt");
+
+    // A file chosen in the dialog: now the unsaved questions are asked about.
+    const fs::path second = FFolder.Path() / "second.txt";
+    WriteFile(second, ExamText);
+    FDialogs.Calls.clear();
+    FDialogs.Paths = {second};
+    FDialogs.Buttons = {IDNO};
+    form.Action("aFileImport")->trigger();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(FDialogs.Calls.size(), 2u);
+    EXPECT_EQ(FDialogs.Calls[1].Text, "Do you want to save the imported questions?");
+    EXPECT_EQ(form.windowTitle(), "Orvane - second.txt");
+}
+
+// On a file system that tells case apart, a name means exactly that file: Exam.TXT on the
+// command line is not exam.txt, and the recently-used list keeps A.txt and a.txt apart.
+TEST_F(MainFormTest, FileNamesMeanExactlyThatFile) {
+    const fs::path upper = FFolder.Path() / "EXAM.TXT";
+    TMainForm& form = Open(ORVANE_BIN_DIR, {QString::fromStdString(upper.string())});
+    ASSERT_TRUE(WaitUntil([&] { return !Messages().empty(); }));
+    EXPECT_EQ(Messages()[0].Text, "File \"" + upper.string() + "\" was not found.");
+    EXPECT_FALSE(form.SourceFile().Opened());
+
+    const fs::path a = FFolder.Path() / "A.txt", b = FFolder.Path() / "a.txt";
+    WriteFile(a, ExamText);
+    WriteFile(b, ExamText);
+    ASSERT_TRUE(Import(a));
+    FDialogs.Buttons = {IDNO};
+    ASSERT_TRUE(Import(b));
+    EXPECT_EQ(form.MRUList().Items(), (std::vector<fs::path>{b, a}));
+    FDialogs.Buttons = {IDNO};
+    form.MRUList().Actions()[1]->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(form.SourceFile().FileName(), a);
+    EXPECT_EQ(form.windowTitle(), "Orvane - A.txt");
+}
+
+// F1 reaches the tutorial while an import runs and the progress window has the keys.
+TEST_F(MainFormTest, F1OpensTheTutorialDuringAnImport) {
+    std::vector<std::string> opened;
+    SetShellOpenHandler([&](const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
+    TMainForm& form = Open();
+    form.ImportFile(FExam);
+    ASSERT_TRUE(form.SourceFile().Busy());
+    ASSERT_NE(form.ProgressForm(), nullptr);
+    QApplication::setActiveWindow(form.ProgressForm());
+    QTest::keyClick(form.ProgressForm(), Qt::Key_F1);
+    SetShellOpenHandler(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(fs::path(opened[0]), fs::path(ORVANE_BIN_DIR) / "tutorial.html");
+    ASSERT_TRUE(WaitIdle());
+}
+
+// A replacement that does not compile (stored by an earlier version, or typed into the file)
+// fails the import with the item named, so the user knows what to mend.
+TEST_F(MainFormTest, ABrokenReplacementIsNamedWhenTheImportFails) {
+    WriteFile(FFolder.Path() / "config" / "replace.items.txt", "colou?r\r\ncolor\r\n([a-\r\nx\r\n");
+    TMainForm& form = Open();
+    ASSERT_TRUE(Import(FExam));
+    ASSERT_EQ(Messages().size(), 1u);
+    const std::string text = Messages()[0].Text;
+    EXPECT_EQ(text.rfind("The file \"" + FExam.string() + "\" could not be imported.", 0), 0u) << text;
+    EXPECT_NE(text.find("Replacement 2 of the advanced settings, \"([a-\""), std::string::npos) << text;
+    EXPECT_FALSE(form.SourceFile().Opened());
+}
+
+// F8 and Shift+F8 go from one incomplete question to the next, around the end.
+TEST_F(MainFormTest, NextAndPreviousIncompleteQuestion) {
+    const fs::path file = FFolder.Path() / "large.txt";
+    WriteFile(file, LargeExam(7)); // 3 and 6 have no answer
+    TMainForm& form = Open();
+    ASSERT_TRUE(Import(file));
+    EXPECT_EQ(form.Action("aEditNextIncomplete")->shortcut(), QKeySequence(Qt::Key_F8));
+    EXPECT_EQ(form.Action("aEditPreviousIncomplete")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    struct {
+        const char* Action;
+        int Expected; // question index selected afterwards
+    } steps[] = {
+        {"aEditNextIncomplete", 2},     {"aEditNextIncomplete", 5},     {"aEditNextIncomplete", 2},
+        {"aEditPreviousIncomplete", 5}, {"aEditPreviousIncomplete", 2},
+    };
+    for (const auto& step : steps) {
+        form.Action(step.Action)->trigger();
+        EXPECT_EQ(Tree().currentItem(), Question(step.Expected)) << step.Action;
+    }
+    EXPECT_NE(ViewText(form.RichView()).find("number 3 lists"), std::string::npos);
+    EXPECT_TRUE(Messages().empty());
+
+    // Nothing incomplete: the user is told, the selection stays.
+    WriteFile(file, LargeExam(2));
+    FDialogs.Buttons = {IDNO};
+    ASSERT_TRUE(Import(file));
+    FDialogs.Calls.clear();
+    form.Action("aEditNextIncomplete")->trigger();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Text, "Every question is complete.");
+    EXPECT_EQ(Tree().currentItem(), Tree().topLevelItem(0));
+}
+
+// The empty window says what to do; a toolbar with the four everyday commands.
+TEST_F(MainFormTest, WelcomeTextAndToolbar) {
+    TMainForm& form = Open();
+    ASSERT_NE(form.WelcomeLabel(), nullptr);
+    EXPECT_TRUE(form.WelcomeLabel()->isVisible());
+    EXPECT_TRUE(form.WelcomeLabel()->text().contains("File &gt; Import"));
+    QStringList names;
+    for (QAction* action : form.ToolBar()->actions()) {
+        names << action->objectName();
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+    }
+    EXPECT_EQ(names, (QStringList{"aFileImport", "aFileSaveAs", "aEditFind", "aFileSettings"}));
+    EXPECT_TRUE(form.ToolBar()->isVisible());
+
+    ASSERT_TRUE(Import(FExam));
+    EXPECT_FALSE(form.WelcomeLabel()->isVisible());
+    form.CloseFile(false);
+    EXPECT_TRUE(form.WelcomeLabel()->isVisible());
+}
+
+// A .txt or .pdf file dropped on the window is imported; other drops are refused.
+TEST_F(MainFormTest, ADroppedFileIsImported) {
+    TMainForm& form = Open();
+    auto drag = [&](const std::vector<fs::path>& files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const fs::path& file : files)
+            urls << QUrl::fromLocalFile(QString::fromStdString(file.string()));
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+        return drop.isAccepted();
+    };
+    const fs::path picture = FFolder.Path() / "picture.png";
+    WriteFile(picture, "png");
+    EXPECT_FALSE(drag({picture}));
+    EXPECT_FALSE(drag({FExam, picture}));
+    EXPECT_TRUE(drag({FExam}));
+    ASSERT_TRUE(WaitUntil([&] { return form.SourceFile().Opened() && !form.SourceFile().Busy(); }));
+    EXPECT_EQ(form.SourceFile().FileName(), FExam);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// Size, place and the panes' shares come back at the next start.
+TEST_F(MainFormTest, TheWindowComesBackAsItWasLeft) {
+    TMainForm& form = Open();
+    ASSERT_TRUE(Import(FExam));
+    form.setGeometry(40, 50, 820, 640);
+    auto& vertical = Child<QSplitter>(form, "VerticalSplitter");
+    vertical.setSizes({260, 820 - 260 - 3});
+    auto& horizontal = Child<QSplitter>(form, "HorizontalSplitter");
+    const int total = horizontal.sizes()[0] + horizontal.sizes()[1];
+    horizontal.setSizes({total - total / 2, total / 2});
+    emit horizontal.splitterMoved(total - total / 2, 1);
+    const double ratio = form.SourceTextRatio();
+    FForm.reset();
+
+    TMainForm& next = Open();
+    EXPECT_EQ(next.geometry(), QRect(40, 50, 820, 640));
+    EXPECT_NEAR(next.SourceTextRatio(), ratio, 0.001);
+    ASSERT_TRUE(Import(FExam));
+    EXPECT_EQ(Child<QSplitter>(next, "VerticalSplitter").sizes()[0], 260);
+}
+
+// Cancel in the progress window: an import leaves the window empty and says so, a save leaves
+// the file it would have replaced as it was and the questions unsaved; no error box either way.
+TEST_F(MainFormTest, CancelStopsAnImportOrASaveCleanly) {
+    const fs::path large = FFolder.Path() / "large.txt";
+    WriteFile(large, LargeExam(3000));
+    TMainForm& form = Open();
+    form.ImportFile(large);
+    ASSERT_NE(form.ProgressForm(), nullptr);
+    ASSERT_NE(form.ProgressForm()->CancelButton(), nullptr);
+    form.ProgressForm()->CancelButton()->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(form.SourceFile().Opened());
+    EXPECT_EQ(Tree().topLevelItemCount(), 0);
+    EXPECT_EQ(form.StatusPanel()->text(), "Import cancelled.");
+    EXPECT_TRUE(form.WelcomeLabel()->isVisible());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(form.MRUList().Items().empty());
+
+    // A PDF stops while our pdftohtml still converts it.
+    const fs::path pdf = FFolder.Path() / "many-pages.pdf";
+    fs::copy_file(fs::path(ORVANE_FIXTURES) / "pdf" / "many-pages.pdf", pdf);
+    form.ImportFile(pdf);
+    ASSERT_NE(form.ProgressForm(), nullptr);
+    form.ProgressForm()->CancelButton()->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(form.SourceFile().Opened());
+    EXPECT_EQ(form.StatusPanel()->text(), "Import cancelled.");
+    EXPECT_TRUE(Messages().empty());
+    fs::remove(pdf);
+
+    ASSERT_TRUE(Import(large));
+    ASSERT_TRUE(form.SourceFile().Opened());
+    const fs::path target = FFolder.Path() / "out.txt";
+    WriteFile(target, "the questions saved before");
+    FDialogs.Paths = {target};
+    FDialogs.Buttons = {IDYES}; // replace it
+    ASSERT_TRUE(form.SaveFileAs());
+    ASSERT_NE(form.ProgressForm(), nullptr);
+    form.ProgressForm()->CancelButton()->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ReadFile(target), "the questions saved before");
+    EXPECT_TRUE(form.SourceFile().Modified());
+    EXPECT_TRUE(form.SourceFile().Opened());
+    EXPECT_EQ(form.StatusPanel()->text().toStdString(),
+              "Save cancelled; \"" + target.string() + "\" was left as it was.");
+    EXPECT_EQ(Messages().size(), 1u); // the question about replacing, no error
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(FFolder.Path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"config", "exam.txt", "large.txt", "out.txt", "temp"}))
+        << "no half-written file beside it";
 }
 
 } // namespace

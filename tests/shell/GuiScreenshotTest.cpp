@@ -20,6 +20,7 @@
 #include "shell/QtRichView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -144,6 +145,8 @@ TEST_F(ScreenshotTest, MainWindowWithTheSampleAndTheSettingsDialogs) {
     options.ConfigFolder = FFolder.Path();
     TMainForm form(options);
     form.show();
+    ASSERT_TRUE(WaitUntil([&] { return form.WelcomeLabel()->isVisible(); }));
+    EXPECT_TRUE(Save(form, "welcome.png"));
     form.ImportFile(fs::path(ORVANE_FIXTURES) / ".." / ".." / "samples" / "exam.txt");
     ASSERT_TRUE(WaitUntil([&] { return form.SourceFile().Opened() && !form.SourceFile().Busy(); }));
     auto* tree = form.findChild<QTreeWidget*>("ExamTree");

@@ -114,7 +114,9 @@ TEST(Routines, DeleteFolderContentsEmptiesButKeepsFolders) {
     DeleteFolderContents(root / "missing"); // left alone, no error
 }
 
-TEST(Routines, RealCasePathRespellsExistingComponents) {
+// The folders here tell letter case apart: a name that differs only in case is another file,
+// never respelled into an existing one.
+TEST(Routines, RealCasePathKeepsTheNameAsGivenWhereCaseCounts) {
     TTempFolder folder;
     fs::create_directories(folder / "Program Files" / "Tool");
     Touch(folder / "Program Files" / "Tool" / "x.txt");
@@ -122,9 +124,10 @@ TEST(Routines, RealCasePathRespellsExistingComponents) {
     struct {
         std::string Given, Expected;
     } cases[] = {
-        {base + "/program files/TOOL/X.TXT", base + "/Program Files/Tool/x.txt"},
-        {base + "/PROGRAM FILES/tool/Missing.TXT", base + "/Program Files/Tool/Missing.TXT"},
-        {base + "/program files/Gone/x.txt", base + "/Program Files/Gone/x.txt"},
+        {base + "/Program Files/Tool/x.txt", base + "/Program Files/Tool/x.txt"},
+        {base + "/program files/TOOL/X.TXT", base + "/program files/TOOL/X.TXT"},
+        {base + "/Program Files/Tool/X.txt", base + "/Program Files/Tool/X.txt"},
+        {base + "/PROGRAM FILES/tool/Missing.TXT", base + "/PROGRAM FILES/tool/Missing.TXT"},
         {base + "/program files/", base + "/program files/"},
         {"\\\\server\\share", "\\\\server\\share"},
         {"C:", "C:"},
@@ -141,9 +144,11 @@ TEST(Routines, NormalizeFileNameTrimsAndMakesAbsolute) {
     Touch(folder / "Docs" / "Exam.pdf");
     const fs::path saved = fs::current_path();
     fs::current_path(folder.Path());
-    const fs::path normalized = NormalizeFileName(" \t docs/./EXAM.PDF \r\n");
+    const fs::path normalized = NormalizeFileName(" \t Docs/./Exam.pdf \r\n");
+    const fs::path otherCase = NormalizeFileName("docs/EXAM.PDF");
     fs::current_path(saved);
     EXPECT_EQ(normalized, folder / "Docs" / "Exam.pdf");
+    EXPECT_EQ(otherCase, folder / "docs" / "EXAM.PDF") << "another file, not Docs/Exam.pdf";
 }
 
 TEST(Routines, ShellOpenGoesThroughTheInstalledHandler) {
