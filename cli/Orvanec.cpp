@@ -39,7 +39,10 @@ const char* const OrvanecUsage =
     "  --ini FILE      settings from FILE and the list files beside it, instead of\n"
     "                  orvane.ini in the configuration folder\n"
     "  --numbering N   question numbering of the export: 1 \"1.\", 2 \"Q1.\",\n"
-    "                  3 \"Q1\" on its own line, 4 \"Q.\", 0 none\n";
+    "                  3 \"Q1\" on its own line, 4 \"Q.\", 0 none\n"
+    "  --ocr on|off    read the pages of a PDF that have no text layer (scans) with\n"
+    "                  OCR (Tesseract); on unless the settings say otherwise\n"
+    "  --ocr-languages L  Tesseract languages for OCR: eng (the default), eng+deu, ...\n";
 
 namespace {
 
@@ -168,6 +171,10 @@ bool TRun::LoadSettings() {
     // Settings are only read here: a change on the command line lasts for this run.
     if (FOptions.Numbering)
         FSettings.ExportNumberingFormat = static_cast<std::uint8_t>(*FOptions.Numbering);
+    if (FOptions.OcrPages)
+        FSettings.OcrPages = *FOptions.OcrPages;
+    if (FOptions.OcrLanguages)
+        FSettings.OcrLanguages = *FOptions.OcrLanguages;
     FLocalization = std::make_unique<TFormatterLocalizationStore>(FIniFile);
     return true;
 }
@@ -382,7 +389,7 @@ TOrvanecOptions ParseOrvanecArguments(const std::vector<std::string>& args) {
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--ini" && name != "--numbering")
+        if (name != "--ini" && name != "--numbering" && name != "--ocr" && name != "--ocr-languages")
             throw EUsageError("unknown option " + name);
         if (!hasValue) {
             if (i + 1 >= args.size())
@@ -393,6 +400,14 @@ TOrvanecOptions ParseOrvanecArguments(const std::vector<std::string>& args) {
             if (value.empty())
                 throw EUsageError("--ini needs a file name");
             options.IniFile = fs::path(value);
+        } else if (name == "--ocr") {
+            if (value != "on" && value != "off")
+                throw EUsageError("--ocr takes on or off, not '" + value + "'");
+            options.OcrPages = value == "on";
+        } else if (name == "--ocr-languages") {
+            if (value.empty())
+                throw EUsageError("--ocr-languages needs Tesseract language names: eng, or eng+deu");
+            options.OcrLanguages = value;
         } else {
             options.Numbering = ParseNumbering(value);
         }

@@ -17,6 +17,7 @@ const char* const PageMarkerPattern = "^<!-- Page (\\d+) -->$";
 const char* const RegionMarkerLine = "<!-- Region -->";
 const char* const RotatedRegionMarkerLine = "<!-- Region rotated -->";
 const char* const UnreadableMarkerLine = "<!-- Unreadable -->";
+const char* const RecognisedMarkerLine = "<!-- Recognised -->";
 const char* const StyleStartLine = "<style type=\"text/css\">";
 const char* const StyleEndLine = "</style>";
 const char* const BlockPattern = "<div style=\"([^\"]*)\">(.*)</div>";
@@ -87,6 +88,7 @@ TBlockItem::TBlockItem(TRegExpr& regExpr, const std::string& line) {
 TPage::TPage(std::span<const std::string> lines, TComplexPDFRawTextFormatter& formatter, TRegExpr& regExpr)
     : Formatter(&formatter), FRegExpr(&regExpr) {
     Unreadable = std::find(lines.begin(), lines.end(), UnreadableMarkerLine) != lines.end();
+    Recognised = std::find(lines.begin(), lines.end(), RecognisedMarkerLine) != lines.end();
     ReadBlocks(lines);
     SortBlocks();
     RemoveDuplicates();
@@ -330,6 +332,14 @@ std::vector<std::int32_t> TComplexPDFRawTextFormatter::UnreadablePages() const {
     std::vector<std::int32_t> numbers;
     for (const auto& page : Pages)
         if (page->Unreadable)
+            numbers.push_back(page->Number);
+    return numbers;
+}
+
+std::vector<std::int32_t> TComplexPDFRawTextFormatter::RecognisedPages() const {
+    std::vector<std::int32_t> numbers;
+    for (const auto& page : Pages)
+        if (page->Recognised)
             numbers.push_back(page->Number);
     return numbers;
 }

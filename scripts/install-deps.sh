@@ -15,6 +15,7 @@ packages=(
   unrtf
   libpugixml-dev libzip-dev libxml2-utils
   dpkg-dev file
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr
 )
 
 missing=()

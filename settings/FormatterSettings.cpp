@@ -54,6 +54,10 @@ void TFormatterSettings::LoadFromFile(const fs::path& iniFile) {
     RemoveLeadingSpaces = ini.ReadBool(Import, "RemoveLeadingSpaces", RemoveLeadingSpaces);
     AutoSelectQNFormat = ini.ReadBool(Import, "AutoSelectQNFormat", AutoSelectQNFormat);
     AutoDetectStyle = ini.ReadBool(Import, "AutoDetectStyle", AutoDetectStyle);
+    OcrPages = ini.ReadBool(Import, "OcrPages", OcrPages);
+    OcrLanguages = Trim(ini.ReadString(Import, "OcrLanguages", OcrLanguages));
+    if (OcrLanguages.empty())
+        OcrLanguages = DefaultOcrLanguages;
 
     ExportDescription = ini.ReadBool(Export, "ExportDescription", ExportDescription);
     ExportIncompleteQuestions = ini.ReadBool(Export, "ExportIncompleteQuestions", ExportIncompleteQuestions);
@@ -105,6 +109,12 @@ void TFormatterSettings::SaveToFile(const fs::path& iniFile) {
     ini.WriteBool(Import, "DontRemoveRunningTitlesInDescription", DontRemoveRunningTitlesInDescription);
     ini.WriteBool(Import, "AutoSelectQNFormat", AutoSelectQNFormat);
     ini.WriteBool(Import, "AutoDetectStyle", AutoDetectStyle);
+    // Written once changed (or once written), so that the orvane.ini of a user who never
+    // touched them stays as earlier versions wrote it.
+    if (!OcrPages || ini.ValueExists(Import, "OcrPages"))
+        ini.WriteBool(Import, "OcrPages", OcrPages);
+    if (OcrLanguages != DefaultOcrLanguages || ini.ValueExists(Import, "OcrLanguages"))
+        ini.WriteString(Import, "OcrLanguages", OcrLanguages);
     ini.UpdateFile();
 }
 

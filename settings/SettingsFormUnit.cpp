@@ -34,8 +34,9 @@ TSettingsForm::TSettingsForm(QWidget* owner)
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              FUi->chbSmartLinebreakRemoving, FUi->chbRemovePageNumbers, FUi->chbUseRegExprForPageNumber,
              FUi->chbRemoveRunningTitles, FUi->SelectAutomaticallyRadioButton, FUi->UserSelectedRadioButton,
-             FUi->chbAutoDetectStyle})
+             FUi->chbAutoDetectStyle, FUi->chbOcrPages})
         connect(button, &QAbstractButton::clicked, this, &TSettingsForm::OnChange);
+    connect(FUi->eOcrLanguages, &QLineEdit::textEdited, this, &TSettingsForm::OnChange);
     connect(FUi->ePageNumberRegExpr, &QLineEdit::textChanged, this, &TSettingsForm::OnChange);
     connect(FUi->RunningTitlesMemo, &QPlainTextEdit::textChanged, this, &TSettingsForm::OnChange);
     connect(FUi->chkLaunchDesignerAfterSaving, &QCheckBox::clicked, this,
@@ -109,6 +110,8 @@ void TSettingsForm::LoadFromSettings(const TFormatterSettings& settings) {
     FUi->SelectAutomaticallyRadioButton->setChecked(settings.AutoSelectQNFormat);
     FUi->UserSelectedRadioButton->setChecked(!settings.AutoSelectQNFormat);
     FUi->chbAutoDetectStyle->setChecked(settings.AutoDetectStyle);
+    FUi->chbOcrPages->setChecked(settings.OcrPages);
+    FUi->eOcrLanguages->setText(FromAnsi(settings.OcrLanguages));
     FUi->chbRemoveRunningTitles->setChecked(settings.RemoveRunningTitles);
     FUi->chbExportDescription->setChecked(settings.ExportDescription);
     FUi->chbExportIncomplete->setChecked(settings.ExportIncompleteQuestions);
@@ -131,6 +134,10 @@ void TSettingsForm::SaveToSettings(TFormatterSettings& settings) const {
     settings.SelectedQuestionNumberFormatIndex = SelectedFormatIndex();
     settings.AutoSelectQNFormat = FUi->SelectAutomaticallyRadioButton->isChecked();
     settings.AutoDetectStyle = FUi->chbAutoDetectStyle->isChecked();
+    settings.OcrPages = FUi->chbOcrPages->isChecked();
+    // Nothing named is the default language, as in orvane.ini.
+    const std::string languages = Trim(ToAnsi(FUi->eOcrLanguages->text()));
+    settings.OcrLanguages = languages.empty() ? std::string(DefaultOcrLanguages) : languages;
 
     settings.RemovePageNumbers = FUi->chbRemovePageNumbers->isChecked();
     settings.UseRegexToRemovePageNumbers = FUi->chbUseRegExprForPageNumber->isChecked();
@@ -169,6 +176,9 @@ void TSettingsForm::UpdateControls() {
     FUi->stDesignerLocation->setEnabled(designer);
     FUi->eDesignerExePath->setEnabled(designer);
     FUi->BrowseButton->setEnabled(designer);
+    const bool ocr = FUi->chbOcrPages->isChecked();
+    FUi->OcrLanguagesLabel->setEnabled(ocr);
+    FUi->eOcrLanguages->setEnabled(ocr);
 }
 
 void TSettingsForm::OnChange() {

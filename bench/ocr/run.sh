@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# OCR benchmark: makes a scan of question pages (each page drawn at 300 dpi in grey and put
+# into a PDF without any text layer, by scripts/make-pdf-fixtures.py) and measures, in the same
+# run, the time per page of the whole orvanec import (our pdftohtml reading the scans with OCR)
+# against Debian's `tesseract` command run page after page on the same page images, drawn at
+# 300 dpi in grey by pdftoppm. It also counts the words of the drawn text that each recovers in
+# order (the longest common word sequence over the words drawn).
+#
+#   bench/ocr/run.sh [BUILD_DIR]     (default: build; PAGES=N pages, default 6; RUNS=N runs of
+#                                    each, the best counts, default 2)
+#
+# Goals: at least 0.85 of the words in order; wall time per page at most 0.6 x the tesseract
+# command's.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${1:-build}
+for program in "$build/bin/orvanec" "$build/bin/pdftohtml"; do
+  if [ ! -x "$program" ]; then
+    echo "bench/ocr: $program not found; build first: cmake --build $build" >&2
+    exit 1
+  fi
+done
+for peer in tesseract pdftoppm; do
+  if ! command -v "$peer" >/dev/null; then
+    echo "bench/ocr: $peer not found (Debian packages tesseract-ocr, poppler-utils)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Debian's reportlab and PIL live with the system Python, whatever python3 is first on PATH.
+/usr/bin/python3 scripts/make-pdf-fixtures.py --scan "$work" "${PAGES:-6}"
+
+/usr/bin/python3 - "$work" "$build" "${RUNS:-2}" <<'PYTHON'
+import glob
+import html
+import os
+import re
+import subprocess
+import sys
+import time
+
+work, build, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+pdf = os.path.join(work, "scan.pdf")
+source = open(os.path.join(work, "scan.txt")).read()
+
+
+def timed(command, env=None):
+    start = time.perf_counter()
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    return time.perf_counter() - start
+
+
+def words(text):
+    return re.findall(r"[a-z0-9]+", text.lower())
+
+
+def in_order(found, drawn):
+    """Share of the drawn words that the found text holds in the same order (LCS)."""
+    previous = [0] * (len(found) + 1)
+    for word in drawn:
+        current = [0]
+        for k, other in enumerate(found):
+            current.append(previous[k] + 1 if word == other else max(previous[k + 1], current[k]))
+        previous = current
+    return previous[-1] / len(drawn)
+
+
+def html_text(path):
+    """The text of our pdftohtml's blocks, in the order the import reads them."""
+    lines = []
+    for line in open(path, encoding="windows-1252"):
+        match = re.search(r'<div style="[^"]*">(.*)</div>', line)
+        if match:
+            lines.append(html.unescape(re.sub(r"<[^>]*>", " ", match.group(1))))
+    return "\n".join(lines)
+
+
+# The peer's input: the pages drawn at 300 dpi in grey, as our pdftohtml draws them for OCR.
+subprocess.run(["pdftoppm", "-r", "300", "-gray", pdf, os.path.join(work, "page")], check=True)
+images = sorted(glob.glob(os.path.join(work, "page-*.pgm")))
+pages = len(images)
+
+
+def tesseract_pages():
+    return sum(timed(["tesseract", image, image[:-4]]) for image in images)
+
+
+peer = min(tesseract_pages() for _ in range(runs))
+peer_text = "\n".join(open(image[:-4] + ".txt").read() for image in images)
+
+conf = os.path.join(work, "conf")
+os.makedirs(conf, exist_ok=True)
+out = os.path.join(work, "exam.txt")
+orvanec = [os.path.join(build, "bin", "orvanec"), "--ini", os.path.join(conf, "orvane.ini"), pdf, out]
+ours = min(timed(orvanec) for _ in range(runs))
+summary = subprocess.run(orvanec, check=True, capture_output=True, text=True).stdout.strip()
+
+page_html = os.path.join(work, "scan.html")
+tool = [os.path.join(build, "bin", "pdftohtml"), "-noframes", "-c", "-ocr", pdf, page_html]
+tool_time = min(timed(tool) for _ in range(runs))
+ours_words = in_order(words(html_text(page_html)), words(source))
+peer_words = in_order(words(peer_text), words(source))
+
+print("OCR of %d scanned pages (300 dpi, grey), %d cores, best of %d runs" % (pages, os.cpu_count(), runs))
+print("  tesseract command, page after page   %6.2f s/page" % (peer / pages))
+print("  orvanec import (pdftohtml -ocr)      %6.2f s/page   ratio %.2f (goal <= 0.60)"
+      % (ours / pages, ours / peer))
+print("  our pdftohtml -ocr alone             %6.2f s/page   ratio %.2f" % (tool_time / pages, tool_time / peer))
+print("  words in order: ours %.3f, tesseract command %.3f (goal >= 0.85)" % (ours_words, peer_words))
+print("  orvanec: %s (%d questions drawn)" % (summary, 3 * pages))
+PYTHON
