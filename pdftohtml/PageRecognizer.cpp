@@ -88,8 +88,13 @@ void TPageRecognizer::Start() {
         std::unique_ptr<tesseract::TessBaseAPI, TApiEnd> api(new tesseract::TessBaseAPI);
         // Its own complaints would reach the user unexplained; ours say what to install.
         api->SetVariable("debug_file", "/dev/null");
-        if (api->Init(nullptr, languages.c_str(), tesseract::OEM_DEFAULT) != 0)
+        if (api->Init(nullptr, languages.c_str(), tesseract::OEM_DEFAULT) != 0) {
             api.reset();
+            return api;
+        }
+        // The page's own layout (columns, pictures), as the tesseract command reads it; the
+        // library's default takes the page for one block of text.
+        api->SetPageSegMode(tesseract::PSM_AUTO);
         return api;
     };
     std::vector<std::string> missing;

@@ -436,8 +436,22 @@ def scan_page_lines(questions, first_number):
     return lines
 
 
-def draw_scan(lines):
-    """A page as a scanner sees it: 300 dpi, grey, no text layer."""
+def draw_photo(width, height):
+    """A photograph as far as a layout analysis can tell: shades and round shapes, no letters."""
+    rng = random.Random(7)
+    photo = Image.new("L", (width, height), 255)
+    draw = ImageDraw.Draw(photo)
+    for y in range(height):
+        draw.line([(0, y), (width, y)], fill=int(60 + 150 * y / height))
+    for _ in range(12):
+        x, y, r = rng.randrange(width), rng.randrange(height), height // 10
+        draw.ellipse([x - r, y - r, x + r, y + r], fill=rng.randrange(256))
+    return photo
+
+
+def draw_scan(lines, photo=False):
+    """A page as a scanner sees it: 300 dpi, grey, no text layer; with a photograph below the
+    text when asked for."""
     width, height = letter
     image = Image.new("L", (int(width * SCAN_DPI / 72), int(height * SCAN_DPI / 72)), 255)
     draw = ImageDraw.Draw(image)
@@ -449,22 +463,25 @@ def draw_scan(lines):
         if text:
             draw.text((LEFT * px, y), text, fill=0, font=bold if style == "bold" else regular)
         y += LEADING * px
+    if photo:
+        image.paste(draw_photo(900, 600), (int(LEFT * px), int(y + 2 * LEADING * px)))
     return image
 
 
-def write_scan(c, lines):
+def write_scan(c, lines, photo=False):
     width, height = letter
     buffer = io.BytesIO()
-    draw_scan(lines).save(buffer, "PNG")
+    draw_scan(lines, photo).save(buffer, "PNG")
     buffer.seek(0)
     c.drawImage(ImageReader(buffer), 0, 0, width, height)
     c.showPage()
 
 
 def scan_questions_pdf():
-    """One page of three questions, drawn as text and scanned: a PDF of a page image alone."""
+    """One page of three questions and a photograph, drawn and scanned: a PDF of a page image
+    alone."""
     c = new_canvas("scan-questions.pdf")
-    write_scan(c, scan_page_lines(SCAN_QUESTIONS, 1))
+    write_scan(c, scan_page_lines(SCAN_QUESTIONS, 1), photo=True)
     c.save()
 
 
