@@ -8,6 +8,9 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 #endif
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 namespace pdftohtml {
 
@@ -80,6 +83,12 @@ TPageRecognizer::~TPageRecognizer() = default;
 void TPageRecognizer::Start() {
     if (Api || !Problem.empty())
         return;
+#ifdef _OPENMP
+    // Tesseract runs parts of a page on a team of OpenMP threads; beside our one reader per
+    // core those teams only fight for the cores (two readers with a team each took more than
+    // twice as long as without). Set on the reader's own thread, which is where it counts.
+    omp_set_max_active_levels(0);
+#endif
     if (!IsOcrLanguageList(Languages)) {
         Problem = "\"" + Languages + "\" is not a list of Tesseract languages (eng, or eng+deu)";
         return;

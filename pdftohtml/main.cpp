@@ -24,7 +24,6 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -149,6 +148,7 @@ struct TPageResult {
     std::exception_ptr Error; // the output failed: the run ends
     std::string Unreadable;   // why the page could not be read; it is written without text
     std::string OcrProblem;   // why the page, without a text layer, was not read with OCR
+    bool Recognised = false;  // read with OCR
 };
 
 class TPageReader {
@@ -168,6 +168,7 @@ public:
             TPageContent page = document.ReadPage(index, Folder, pictureName, result.Pictures, recognizer);
             std::vector<TLayoutBlock> blocks = LayOutPage(std::move(page.Texts), page.Pictures);
             AppendPageHtml(result.Html, number, page.Width, page.Height, blocks);
+            result.Recognised = page.Recognised;
             if (page.Recognised) {
                 result.Html += RecognisedMarker;
                 result.Html += '\n';
@@ -257,35 +258,47 @@ void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& ht
     TOutputFile output(htmlFile);
     output.Write(DocumentHead(pdfFile));
 
-    // A second reader pays off where there is a second core and enough pages (two, when they
-    // may be scans: OCR takes a second or more a page); one that cannot open the file leaves
-    // the work to the first.
+    // A second reader pays off where there is a second core and enough pages; one that cannot
+    // open the file leaves the work to the first. A scan takes a second or more a page, so
+    // there a second reader pays off from two pages on; as scans show only once read, the first
+    // reader starts it at the first page it read with OCR.
+    const bool twoCores = std::thread::hardware_concurrency() > 1;
     std::unique_ptr<TPDFDocument> second;
-    if (std::thread::hardware_concurrency() > 1 && document.PageCount() >= (ocr.Enabled ? 2 : 4)) {
+    auto openSecond = [&] {
         try {
             second = std::make_unique<TPDFDocument>(pdfFile);
         } catch (const std::exception&) {
         }
-    }
+        return second != nullptr;
+    };
 
     TPageQueue queue(document.PageCount());
-    auto readPages = [&](TPDFDocument& from) {
+    std::thread firstReader, secondReader;
+    std::function<void(TPDFDocument&, bool)> readPages = [&](TPDFDocument& from, bool first) {
         // Each reader has an engine of its own: one Tesseract engine reads one page at a time.
         std::unique_ptr<TPageRecognizer> recognizer;
         if (ocr.Enabled)
             recognizer = std::make_unique<TPageRecognizer>(ocr.Languages);
-        for (int index = queue.Claim(); index >= 0; index = queue.Claim())
-            queue.Deliver(index, reader.Read(from, index, recognizer.get()));
+        for (int index = queue.Claim(); index >= 0; index = queue.Claim()) {
+            TPageResult result = reader.Read(from, index, recognizer.get());
+            // Only the first reader starts the second, so only it touches second and
+            // secondReader until it has been joined.
+            const bool more = first && result.Recognised && twoCores && !second && index + 1 < document.PageCount();
+            queue.Deliver(index, std::move(result));
+            if (more && openSecond())
+                secondReader = std::thread(readPages, std::ref(*second), false);
+        }
     };
-    std::vector<std::thread> readers;
-    readers.emplace_back(readPages, std::ref(document));
-    if (second)
-        readers.emplace_back(readPages, std::ref(*second));
+    if (twoCores && document.PageCount() >= 4 && openSecond())
+        secondReader = std::thread(readPages, std::ref(*second), false);
+    firstReader = std::thread(readPages, std::ref(document), true);
     auto stopReaders = [&] {
         for (TPageResult& left : queue.Stop())
             pictures.insert(pictures.end(), left.Pictures.begin(), left.Pictures.end());
-        for (std::thread& thread : readers)
-            thread.join();
+        // The first reader before the second: until it has ended it may still start the second.
+        firstReader.join();
+        if (secondReader.joinable())
+            secondReader.join();
         // What a reader finished while being stopped.
         for (TPageResult& left : queue.Stop())
             pictures.insert(pictures.end(), left.Pictures.begin(), left.Pictures.end());
@@ -386,14 +399,6 @@ int main(int argc, char** argv) {
             continue;
         }
         files.push_back(argument);
-    }
-    // Tesseract's OpenMP threads work against our one reader per core: two readers with a team
-    // each took more than twice as long as two readers alone. The limit is read once, as the
-    // OpenMP library loads, so the tool starts itself again with it.
-    if (ocr.Enabled && !std::getenv("OMP_THREAD_LIMIT")) {
-        ::setenv("OMP_THREAD_LIMIT", "1", 1);
-        ::execv("/proc/self/exe", argv);
-        // Not started again: it still works, only slower.
     }
     if (files.empty() || files.size() > (checkCopy ? 1u : 2u)) {
         Usage();

@@ -10,7 +10,7 @@
 #                                    each, the best counts, default 2)
 #
 # Goals: at least 0.85 of the words in order; wall time per page at most 0.6 x the tesseract
-# command's.
+# command's (the faster of its OpenMP default and one thread).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -84,11 +84,15 @@ images = sorted(glob.glob(os.path.join(work, "page-*.pgm")))
 pages = len(images)
 
 
-def tesseract_pages():
-    return sum(timed(["tesseract", image, image[:-4]]) for image in images)
+def tesseract_pages(env=None):
+    return sum(timed(["tesseract", image, image[:-4]], env) for image in images)
 
 
-peer = min(tesseract_pages() for _ in range(runs))
+# As installed, Tesseract runs parts of a page on OpenMP threads; with one thread it is often
+# faster on two cores. The ratio is taken against the faster of the two.
+peer_default = min(tesseract_pages() for _ in range(runs))
+peer_single = min(tesseract_pages(dict(os.environ, OMP_THREAD_LIMIT="1")) for _ in range(runs))
+peer = min(peer_default, peer_single)
 peer_text = "\n".join(open(image[:-4] + ".txt").read() for image in images)
 
 conf = os.path.join(work, "conf")
@@ -105,10 +109,11 @@ ours_words = in_order(words(html_text(page_html)), words(source))
 peer_words = in_order(words(peer_text), words(source))
 
 print("OCR of %d scanned pages (300 dpi, grey), %d cores, best of %d runs" % (pages, os.cpu_count(), runs))
-print("  tesseract command, page after page   %6.2f s/page" % (peer / pages))
-print("  orvanec import (pdftohtml -ocr)      %6.2f s/page   ratio %.2f (goal <= 0.60)"
+print("  tesseract command, page after page   %6.2f s/page (OpenMP as installed)" % (peer_default / pages))
+print("  the same with OMP_THREAD_LIMIT=1       %6.2f s/page" % (peer_single / pages))
+print("  orvanec import (pdftohtml -ocr)       %6.2f s/page   ratio %.2f (goal <= 0.60)"
       % (ours / pages, ours / peer))
-print("  our pdftohtml -ocr alone             %6.2f s/page   ratio %.2f" % (tool_time / pages, tool_time / peer))
+print("  our pdftohtml -ocr alone              %6.2f s/page   ratio %.2f" % (tool_time / pages, tool_time / peer))
 print("  words in order: ours %.3f, tesseract command %.3f (goal >= 0.85)" % (ours_words, peer_words))
 print("  orvanec: %s (%d questions drawn)" % (summary, 3 * pages))
 PYTHON
