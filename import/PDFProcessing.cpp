@@ -320,28 +320,29 @@ void TComplexPDFRawTextFormatter::RemoveRunningLines(const TStrings& keepPattern
         std::erase_if(page->Blocks, [](const auto& block) { return block->Running; });
 }
 
-std::vector<std::int32_t> TComplexPDFRawTextFormatter::PagesWithoutText() const {
+namespace {
+
+template <class Test>
+std::vector<std::int32_t> PageNumbers(const std::vector<std::unique_ptr<TPage>>& pages, Test test) {
     std::vector<std::int32_t> numbers;
-    for (const auto& page : Pages)
-        if (!page->Unreadable && !page->HasText())
+    for (const auto& page : pages)
+        if (test(*page))
             numbers.push_back(page->Number);
     return numbers;
+}
+
+} // namespace
+
+std::vector<std::int32_t> TComplexPDFRawTextFormatter::PagesWithoutText() const {
+    return PageNumbers(Pages, [](const TPage& page) { return !page.Unreadable && !page.HasText(); });
 }
 
 std::vector<std::int32_t> TComplexPDFRawTextFormatter::UnreadablePages() const {
-    std::vector<std::int32_t> numbers;
-    for (const auto& page : Pages)
-        if (page->Unreadable)
-            numbers.push_back(page->Number);
-    return numbers;
+    return PageNumbers(Pages, [](const TPage& page) { return page.Unreadable; });
 }
 
 std::vector<std::int32_t> TComplexPDFRawTextFormatter::RecognisedPages() const {
-    std::vector<std::int32_t> numbers;
-    for (const auto& page : Pages)
-        if (page->Recognised)
-            numbers.push_back(page->Number);
-    return numbers;
+    return PageNumbers(Pages, [](const TPage& page) { return page.Recognised; });
 }
 
 TComplexPDFRawTextFormatter::~TComplexPDFRawTextFormatter() = default;

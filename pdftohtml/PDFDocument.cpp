@@ -500,6 +500,8 @@ constexpr double MinOcrPictureSide = 24;
 // places the text layer.
 TRecognisedPage RecognisePage(fz_context* context, fz_page* page, const fz_rect& bounds,
                               TPageRecognizer& recognizer, const std::string& where) {
+    if (recognizer.BeforePage)
+        recognizer.BeforePage();
     const double width = bounds.x1 - bounds.x0, height = bounds.y1 - bounds.y0;
     if (!(width > 0 && height > 0))
         return {};
@@ -734,6 +736,22 @@ TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& fold
                 parent[FindGroup(parent, k)] = FindGroup(parent, i);
 
     int pictures = 0;
+    // Writes the next picture of the page, shown in area, with write(name); a picture that cannot
+    // be made is left out with a warning.
+    auto addPicture = [&](const fz_rect& area, const std::function<void(std::string&)>& write) {
+        std::string name = pictureName(pictures + 1);
+        try {
+            write(name);
+        } catch (const EPictureError& error) {
+            std::fprintf(stderr, "pdftohtml: warning: page %d: %s; the picture is left out\n", index + 1,
+                         error.what());
+            return;
+        }
+        ++pictures;
+        written.push_back(folder / name);
+        content.Pictures.push_back(
+            {area.x0 - bounds.x0, area.y0 - bounds.y0, area.x1 - bounds.x0, area.y1 - bounds.y0, name});
+    };
     for (size_t i = 0; i < shown.size(); ++i) {
         // A group is written once, where its first tile comes.
         if (FindGroup(parent, i) != i)
@@ -749,39 +767,20 @@ TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& fold
                                            shown[k].Image->h / std::max(h, 1e-3)});
                 ++members;
             }
-        std::string name = pictureName(pictures + 1);
-        try {
+        // Tiles are drawn, and placed, as far as the page shows them.
+        if (members > 1)
+            area = fz_intersect_rect(area, bounds);
+        addPicture(area, [&](std::string& name) {
             if (members == 1)
                 WritePicture(context, shown[i].Image, shown[i].Box, folder, name);
-            else {
-                // Drawn, and placed, as far as the page shows them.
-                area = fz_intersect_rect(area, bounds);
+            else
                 WriteTiles(context, page.get(), area, std::max(pixelsPerPoint, ViewDpi / 72), folder, name);
-            }
-        } catch (const EPictureError& error) {
-            std::fprintf(stderr, "pdftohtml: warning: page %d: %s; the picture is left out\n", index + 1,
-                         error.what());
-            continue;
-        }
-        ++pictures;
-        written.push_back(folder / name);
-        content.Pictures.push_back(
-            {area.x0 - bounds.x0, area.y0 - bounds.y0, area.x1 - bounds.x0, area.y1 - bounds.y0, name});
+        });
     }
-    for (const fz_rect& area : drawn) {
-        std::string name = pictureName(pictures + 1);
-        try {
+    for (const fz_rect& area : drawn)
+        addPicture(area, [&](std::string& name) {
             WriteTiles(context, page.get(), area, scanPixelsPerPoint, folder, name);
-        } catch (const EPictureError& error) {
-            std::fprintf(stderr, "pdftohtml: warning: page %d: %s; the picture is left out\n", index + 1,
-                         error.what());
-            continue;
-        }
-        ++pictures;
-        written.push_back(folder / name);
-        content.Pictures.push_back(
-            {area.x0 - bounds.x0, area.y0 - bounds.y0, area.x1 - bounds.x0, area.y1 - bounds.y0, name});
-    }
+        });
     return content;
 }
 

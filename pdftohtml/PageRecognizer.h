@@ -5,6 +5,7 @@
 
 #include "PageLayout.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -62,6 +63,10 @@ public:
     // Raises EOcrUnavailable when Tesseract cannot start with the languages (again at every
     // page: the reason is the same each time, and the caller says it once).
     TRecognisedPage Recognise(const TPageImage& image);
+
+    // Called on the reader's thread as a page is about to be drawn and read, before anything
+    // else: the first scan of a document is where a second reader starts to pay off.
+    std::function<void()> BeforePage;
 
 private:
     struct TApiEnd {

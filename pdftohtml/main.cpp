@@ -148,7 +148,6 @@ struct TPageResult {
     std::exception_ptr Error; // the output failed: the run ends
     std::string Unreadable;   // why the page could not be read; it is written without text
     std::string OcrProblem;   // why the page, without a text layer, was not read with OCR
-    bool Recognised = false;  // read with OCR
 };
 
 class TPageReader {
@@ -168,7 +167,6 @@ public:
             TPageContent page = document.ReadPage(index, Folder, pictureName, result.Pictures, recognizer);
             std::vector<TLayoutBlock> blocks = LayOutPage(std::move(page.Texts), page.Pictures);
             AppendPageHtml(result.Html, number, page.Width, page.Height, blocks);
-            result.Recognised = page.Recognised;
             if (page.Recognised) {
                 result.Html += RecognisedMarker;
                 result.Html += '\n';
@@ -261,7 +259,7 @@ void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& ht
     // A second reader pays off where there is a second core and enough pages; one that cannot
     // open the file leaves the work to the first. A scan takes a second or more a page, so
     // there a second reader pays off from two pages on; as scans show only once read, the first
-    // reader starts it at the first page it read with OCR.
+    // reader starts it as it meets the first page to be read with OCR.
     const bool twoCores = std::thread::hardware_concurrency() > 1;
     std::unique_ptr<TPDFDocument> second;
     auto openSecond = [&] {
@@ -279,15 +277,20 @@ void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& ht
         std::unique_ptr<TPageRecognizer> recognizer;
         if (ocr.Enabled)
             recognizer = std::make_unique<TPageRecognizer>(ocr.Languages);
-        for (int index = queue.Claim(); index >= 0; index = queue.Claim()) {
-            TPageResult result = reader.Read(from, index, recognizer.get());
-            // Only the first reader starts the second, so only it touches second and
-            // secondReader until it has been joined.
-            const bool more = first && result.Recognised && twoCores && !second && index + 1 < document.PageCount();
-            queue.Deliver(index, std::move(result));
-            if (more && openSecond())
-                secondReader = std::thread(readPages, std::ref(*second), false);
-        }
+        // Only the first reader starts the second, so only it touches second and secondReader
+        // until it has been joined.
+        if (recognizer && first && twoCores && !second && document.PageCount() >= 2)
+            recognizer->BeforePage = [&] {
+                if (second || !openSecond())
+                    return;
+                try {
+                    secondReader = std::thread(readPages, std::ref(*second), false);
+                } catch (const std::system_error&) {
+                    // No thread to be had: the first reader does it all.
+                }
+            };
+        for (int index = queue.Claim(); index >= 0; index = queue.Claim())
+            queue.Deliver(index, reader.Read(from, index, recognizer.get()));
     };
     if (twoCores && document.PageCount() >= 4 && openSecond())
         secondReader = std::thread(readPages, std::ref(*second), false);

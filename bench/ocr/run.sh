@@ -35,12 +35,14 @@ trap 'rm -rf "$work"' EXIT
 
 /usr/bin/python3 - "$work" "$build" "${RUNS:-2}" <<'PYTHON'
 import glob
-import html
 import os
 import re
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.join("bench", "pdf"))
+from page_text import import_text, in_order
 
 work, build, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 pdf = os.path.join(work, "scan.pdf")
@@ -53,29 +55,9 @@ def timed(command, env=None):
     return time.perf_counter() - start
 
 
-def words(text):
-    return re.findall(r"[a-z0-9]+", text.lower())
-
-
-def in_order(found, drawn):
-    """Share of the drawn words that the found text holds in the same order (LCS)."""
-    previous = [0] * (len(found) + 1)
-    for word in drawn:
-        current = [0]
-        for k, other in enumerate(found):
-            current.append(previous[k] + 1 if word == other else max(previous[k + 1], current[k]))
-        previous = current
-    return previous[-1] / len(drawn)
-
-
-def html_text(path):
-    """The text of our pdftohtml's blocks, in the order the import reads them."""
-    lines = []
-    for line in open(path, encoding="windows-1252"):
-        match = re.search(r'<div style="[^"]*">(.*)</div>', line)
-        if match:
-            lines.append(html.unescape(re.sub(r"<[^>]*>", " ", match.group(1))))
-    return "\n".join(lines)
+def words(found):
+    """Words as the measure compares them: letters and digits, in lower case."""
+    return [w for word in found for w in re.findall(r"[a-z0-9]+", word.lower())]
 
 
 # The peer's input: the pages drawn at 300 dpi in grey, as our pdftohtml draws them for OCR.
@@ -105,8 +87,9 @@ summary = subprocess.run(orvanec, check=True, capture_output=True, text=True).st
 page_html = os.path.join(work, "scan.html")
 tool = [os.path.join(build, "bin", "pdftohtml"), "-noframes", "-c", "-ocr", pdf, page_html]
 tool_time = min(timed(tool) for _ in range(runs))
-ours_words = in_order(words(html_text(page_html)), words(source))
-peer_words = in_order(words(peer_text), words(source))
+# The share of the drawn words that each text holds in the same order.
+ours_words = in_order(words(source.split()), words(import_text(page_html)))
+peer_words = in_order(words(source.split()), words(peer_text.split()))
 
 print("OCR of %d scanned pages (300 dpi, grey), %d cores, best of %d runs" % (pages, os.cpu_count(), runs))
 print("  tesseract command, page after page   %6.2f s/page (OpenMP as installed)" % (peer_default / pages))
