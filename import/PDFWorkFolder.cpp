@@ -136,7 +136,7 @@ int OpenFolderNoFollow(const fs::path& folder) {
 }
 
 // The name the work files share: the PDF's name, cut short where it would leave no room in the
-// file system's limit for the longest name made from it (pdftohtml's "<name>.html.<pid>.part"
+// file system's limit for the longest name made from it ("<name>.html"
 // and its pictures "<name>-<page>_<n>.jpg"). A cut name keeps a hash of the whole one.
 std::string WorkFileStem(const fs::path& pdfFileName, const fs::path& workFolder) {
     constexpr std::size_t Room = 32;

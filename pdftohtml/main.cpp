@@ -21,6 +21,7 @@
 #include "PDFDocument.h"
 #include "PageLayout.h"
 #include "PageRecognizer.h"
+#include "platform/TempFiles.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -81,11 +83,13 @@ std::string PictureStem(const fs::path& htmlFile) {
 }
 
 // The HTML is written under a temporary name and renamed when complete, so that a failed run
-// leaves no file that looks like a result.
+// leaves no file that looks like a result. A run killed meanwhile leaves its temporary file, as
+// large as the HTML; the next run into the same folder removes it.
 class TOutputFile {
 public:
     explicit TOutputFile(const fs::path& target)
-        : Target(target), Temporary(target.string() + "." + std::to_string(getpid()) + ".part") {
+        : Target(target), Temporary(target.parent_path() / TemporaryFileName("pdftohtml", "html")) {
+        RemoveStaleTemporaryFiles(target.parent_path(), "pdftohtml");
         // A new file of our own: never a link's target, nor anything that was there before.
         int fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0)
@@ -250,8 +254,21 @@ private:
     bool Stopped = false;
 };
 
+// A file at the output path that the user made read-only is kept, even by root, who may write
+// anything: the rename would otherwise replace it.
+void CheckReplaceable(const fs::path& htmlFile) {
+    struct stat st {};
+    if (::stat(htmlFile.c_str(), &st) != 0)
+        return;
+    if ((st.st_mode & 0222) == 0)
+        throw EOutputError("cannot replace " + htmlFile.string() + ": the file is read-only");
+    if (::access(htmlFile.c_str(), W_OK) != 0)
+        throw EOutputError("cannot replace " + htmlFile.string() + ": " + std::strerror(errno));
+}
+
 void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& htmlFile,
              const TOcrOptions& ocr, std::vector<fs::path>& pictures) {
+    CheckReplaceable(htmlFile);
     const TPageReader reader(htmlFile);
     TOutputFile output(htmlFile);
     output.Write(DocumentHead(pdfFile));

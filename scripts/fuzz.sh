@@ -5,6 +5,7 @@
 #   scan_export_fuzzer  the scan of a dump and both exports (text and RTF)
 #   ini_fuzzer          orvane.ini, read, written back and read again
 #   list_fuzzer         the replacement list and brasko's list of images
+#   page_layout_fuzzer  the page layout writer of our pdftohtml
 #
 #   scripts/fuzz.sh [SECONDS_PER_TARGET]        (default 180)
 #
@@ -30,7 +31,7 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DORVANE_FUZZ=ON -DORVANE_GUI=OFF >/dev/null
-targets=(netpbm_fuzzer scan_export_fuzzer ini_fuzzer list_fuzzer)
+targets=(netpbm_fuzzer scan_export_fuzzer ini_fuzzer list_fuzzer page_layout_fuzzer)
 cmake --build build-fuzz -j"$jobs" --target "${targets[@]}"
 
 # Seeds: the project's own small files of each kind.
@@ -50,6 +51,7 @@ seed netpbm_fuzzer build-fuzz/pnm-seeds/*
 seed scan_export_fuzzer samples/exam.txt tests/fixtures/model/*.txt
 seed ini_fuzzer samples/orvane.ini
 seed list_fuzzer samples/running.titles.txt
+mkdir -p build-fuzz/corpus/page_layout_fuzzer
 printf '(\\d+)\\.\r\nQ$1.\r\n^page \\d+$\r\n\r\n' > "build-fuzz/corpus/list_fuzzer/replace.items.txt"
 
 mkdir -p build-fuzz/findings

@@ -475,6 +475,35 @@ TEST_F(PdfToHtmlTool, NeverWritesOverItsInputNorRemovesWhatItDidNotMake) {
     }
 }
 
+// A read-only file at the output stays as it was, even for root; the temporary HTML of a run that
+// was killed goes at the next run into that folder, while one of a running process stays.
+TEST_F(PdfToHtmlTool, KeepsAReadOnlyOutputAndClearsAKilledRunsLeftovers) {
+    const fs::path html = Folder / "out.html";
+    std::ofstream(html) << "mine\n";
+    fs::permissions(html, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    TRun refused = RunTool({(Fixtures / "two-pages.pdf").string(), html.string()}, Folder);
+    EXPECT_EQ(refused.ExitCode, 2) << refused.Err;
+    EXPECT_NE(refused.Err.find("read-only"), std::string::npos) << refused.Err;
+    EXPECT_EQ(ReadFile(html), "mine\n");
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"out.html"});
+    fs::remove(html);
+
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = ".pdftohtml-" + std::to_string(gone) + "-html.tmp";
+    const std::string running = ".pdftohtml-" + std::to_string(getpid()) + "-html.tmp";
+    std::ofstream(Folder / stale) << "half an HTML file";
+    std::ofstream(Folder / running) << "being written";
+    TRun run = RunTool({(Fixtures / "two-pages.pdf").string(), html.string()}, Folder);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_FALSE(fs::exists(Folder / stale));
+    EXPECT_TRUE(fs::exists(Folder / running));
+    EXPECT_TRUE(fs::exists(html));
+}
+
 // Picture files are made new: a name that is taken (a link planted there, a FIFO, the pictures
 // of another HTML file whose name cleans up to the same stem) is left alone and another is used.
 TEST_F(PdfToHtmlTool, CreatesEveryPictureAsANewFile) {
