@@ -14,17 +14,20 @@
 
 namespace pdftohtml {
 
-bool IsOcrLanguageList(const std::string& text) {
-    // Names only: the list goes to Tesseract as file names of its language data.
-    if (text.empty() || text.size() > 200 || text.front() == '+' || text.back() == '+' ||
-        text.find("++") != std::string::npos)
-        return false;
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+';
-    });
-}
+#ifdef ORVANE_HAVE_TESSERACT
 
 namespace {
+
+bool IsOcrLanguageList(const std::string& text) {
+    // Names only (with the folder of a script model, "script/Latin"): the list goes to
+    // Tesseract as file names inside its language data folder.
+    if (text.empty() || text.size() > 200 || text.front() == '+' || text.back() == '+' ||
+        text.front() == '/' || text.find("++") != std::string::npos || text.find("+/") != std::string::npos)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+' || c == '/';
+    });
+}
 
 std::vector<std::string> SplitLanguages(const std::string& languages) {
     std::vector<std::string> names;
@@ -43,11 +46,9 @@ std::vector<std::string> SplitLanguages(const std::string& languages) {
 std::string PackageOf(const std::string& language) {
     std::string package = "tesseract-ocr-";
     for (char c : language)
-        package += c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        package += c == '_' || c == '/' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return package;
 }
-
-#ifdef ORVANE_HAVE_TESSERACT
 
 // Words Tesseract is this unsure of are marks on the page (rules, specks, the edge of a picture)
 // rather than text.
@@ -65,11 +66,7 @@ std::string TextAt(const tesseract::ResultIterator& iterator, tesseract::PageIte
     return text ? std::string(text.get()) : std::string();
 }
 
-#endif
-
 } // namespace
-
-#ifdef ORVANE_HAVE_TESSERACT
 
 void TPageRecognizer::TApiEnd::operator()(tesseract::TessBaseAPI* api) const {
     api->End();

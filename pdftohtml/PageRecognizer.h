@@ -27,9 +27,6 @@ public:
 // The languages Tesseract reads when none are named.
 constexpr const char* DefaultOcrLanguages = "eng";
 
-// Whether text is a list of Tesseract language names, "eng" or "eng+deu" style.
-bool IsOcrLanguageList(const std::string& text);
-
 // A grey image of a page: one byte a pixel, 0 black.
 struct TPageImage {
     const unsigned char* Samples = nullptr;
