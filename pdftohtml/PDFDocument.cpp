@@ -488,9 +488,10 @@ void WriteTiles(fz_context* context, fz_page* page, const fz_rect& area, double 
 }
 
 // Pages are drawn for OCR at the resolution Tesseract reads best, in grey; a page too large for
-// that is drawn at what these limits allow (an A3 page at 300 dpi is 17 million pixels).
+// that is drawn at what these limits allow (an A3 page at 300 dpi is 17 million pixels; Tesseract
+// takes several times the image in memory).
 constexpr double OcrDpi = 300;
-constexpr double MaxOcrPixels = 40e6;
+constexpr double MaxOcrPixels = 20e6;
 constexpr double MaxOcrSide = 30000;
 // Areas that the layout analysis takes for pictures are written as pictures only from this
 // size (points, on both sides) on: smaller ones are rules, specks and stray marks.
