@@ -99,15 +99,33 @@ std::string EncodeAll(const TSingleBytePage& page, const std::u32string& text) {
     return out;
 }
 
-// The canonical decomposition: a Vietnamese letter in Windows-1258 is its base letter and a
-// combining tone mark.
-std::u32string Decomposed(char32_t c) {
+// The bytes of c as a letter and combining marks, canonically the same text: a Vietnamese
+// letter in Windows-1258 is its base letter (which may carry a mark of its own, as "ê" does)
+// and a combining tone mark. Empty when the page has no such form.
+std::string DecomposedBytes(const TSingleBytePage& page, char32_t c) {
     UErrorCode error = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(error);
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(error);
     if (U_FAILURE(error))
         return {};
-    icu::UnicodeString s = nfd->normalize(icu::UnicodeString(static_cast<UChar32>(c)), error);
-    return U_FAILURE(error) ? std::u32string() : ToU32(s);
+    const icu::UnicodeString parts = nfd->normalize(icu::UnicodeString(static_cast<UChar32>(c)), error);
+    if (U_FAILURE(error) || parts.countChar32() < 2)
+        return {};
+    const std::u32string all = ToU32(parts);
+    // One mark apart (any of them: marks below and above may stand in either order), the base
+    // letter composed with the others; else every mark apart.
+    for (std::size_t k = 1; k < all.size(); ++k) {
+        std::u32string rest = all;
+        rest.erase(k, 1);
+        icu::UnicodeString restText;
+        for (char32_t r : rest)
+            restText.append(static_cast<UChar32>(r));
+        const std::string head = EncodeAll(page, ToU32(nfc->normalize(restText, error)));
+        const std::string mark = EncodeAll(page, std::u32string(1, all[k]));
+        if (U_SUCCESS(error) && head.size() == 1 && !mark.empty())
+            return head + mark;
+    }
+    return EncodeAll(page, all);
 }
 
 // Stand-ins: compatibility forms taken apart (ﬁ, superscripts), ICU's Latin-ASCII (dashes,
@@ -154,7 +172,7 @@ std::string Encode(const TSingleBytePage& page, char32_t c) {
     auto found = page.FromUnicode.find(c);
     if (found != page.FromUnicode.end())
         return std::string(1, static_cast<char>(found->second));
-    std::string bytes = EncodeAll(page, Decomposed(c));
+    std::string bytes = DecomposedBytes(page, c);
     if (!bytes.empty())
         return bytes;
     std::u32string standIn = BestFit().StandIn(c);
@@ -166,8 +184,7 @@ std::string Encode(const TSingleBytePage& page, char32_t c) {
 bool Holds(const TSingleBytePage& page, char32_t c) {
     if (c < 0x80 || page.FromUnicode.count(c))
         return true;
-    std::u32string parts = Decomposed(c);
-    return parts.size() > 1 && !EncodeAll(page, parts).empty();
+    return !DecomposedBytes(page, c).empty();
 }
 
 void AppendEncoded(std::string& out, const TSingleBytePage& page, char32_t c, std::size_t* unfit) {
