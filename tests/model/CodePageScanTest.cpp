@@ -3,6 +3,7 @@
 #include "model/Exam.h"
 
 #include "ExamTestSupport.h"
+#include "model/PlatformExport.h"
 #include "platform/CodePage.h"
 #include "platform/RichDocument.h"
 #include "platform/RtfWriter.h"
@@ -91,6 +92,12 @@ TEST_P(ScriptScanTest, QuestionsAreFoundAndTheExportReadsBackAsTheSource) {
         EXPECT_EQ(exam.Question(k).ChoiceCount(), 4) << k;
     }
     EXPECT_EQ(ExportReadBack(exam), source);
+
+    // The learning-platform formats read the same text, as UTF-8.
+    const TExportExam platform = ReadExportExam(exam, "test");
+    ASSERT_EQ(platform.Questions.size(), 2u);
+    const std::string firstLine = source.substr(3, source.find("\r\n") - 3); // after "1. "
+    EXPECT_EQ(platform.Questions[0].Text.Plain("\n"), firstLine);
 
     // The RTF carries every character that is not ASCII as \uN.
     TRichDocument document;
