@@ -124,17 +124,18 @@ void TExam::ConvertSource(TStrings& lines) {
         return;
     }
     FConverted = true;
+    const bool utf8 = TExamRoutines::IsUtf8(lines);
     if (settings.CodePage == 0) {
-        FCodePage = TExamRoutines::ChooseCodePage(lines);
+        FCodePage = TExamRoutines::ChooseCodePage(lines, utf8);
         if (FCodePage == CpWindows1252) {
-            if (TExamRoutines::IsUtf8(lines))
+            if (utf8)
                 TExamRoutines::Utf8ToAnsiLines(lines);
         } else {
-            TExamRoutines::ConvertSourceLines(lines, FCodePage, FUnfitCharacters, SourceInWindows1252);
+            TExamRoutines::ConvertSourceLines(lines, FCodePage, FUnfitCharacters, SourceInWindows1252, utf8);
         }
     } else {
         FCodePage = settings.CodePage;
-        TExamRoutines::ConvertSourceLines(lines, FCodePage, FUnfitCharacters, SourceInWindows1252);
+        TExamRoutines::ConvertSourceLines(lines, FCodePage, FUnfitCharacters, SourceInWindows1252, utf8);
     }
     FRegExpr->SetCodePage(FCodePage);
 }

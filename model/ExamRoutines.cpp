@@ -312,24 +312,33 @@ void TExamRoutines::Utf8ToAnsiLines(TStrings& lines) {
 }
 
 int TExamRoutines::ChooseCodePage(const TStrings& lines) {
-    if (!IsUtf8(lines))
+    return ChooseCodePage(lines, IsUtf8(lines));
+}
+
+int TExamRoutines::ChooseCodePage(const TStrings& lines, bool isUtf8) {
+    if (!isUtf8)
         return CpWindows1252;
     TCodePageChooser chooser;
     bool first = true;
     for (const std::string& line : lines) {
+        if (chooser.Decided())
+            break;
         std::size_t i = 0;
         SkipByteOrderMark(line, first, i);
         first = false;
         const std::string_view rest = std::string_view(line).substr(i);
         if (!chooser.AddUtf8(rest)) // kept as Windows-1252 bytes, as in the classic conversion
-            for (char c : rest)
-                chooser.Add(Win1252ToCodePoint(static_cast<unsigned char>(c)));
+            chooser.AddWindows1252(rest);
     }
     return chooser.Choose();
 }
 
 void TExamRoutines::ConvertSourceLines(TStrings& lines, int codePage, std::size_t& unfit, bool windows1252) {
-    const bool utf8 = IsUtf8(lines);
+    ConvertSourceLines(lines, codePage, unfit, windows1252, IsUtf8(lines));
+}
+
+void TExamRoutines::ConvertSourceLines(TStrings& lines, int codePage, std::size_t& unfit, bool windows1252,
+                                       bool utf8) {
     if (!utf8 && windows1252 && codePage != CpUtf8 && codePage != CpWindows1252) {
         for (std::string& line : lines)
             if (!IsAscii(line))

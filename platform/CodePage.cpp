@@ -479,19 +479,39 @@ void TCodePageChooser::Add(char32_t c) {
 }
 
 bool TCodePageChooser::AddUtf8(std::string_view text) {
-    if (!IsWellFormedUtf8(text))
-        return false;
+    const unsigned before = FHolding;
     std::size_t i = 0;
     char32_t c;
     while (i < text.size()) {
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
-            continue;
+        } else if (DecodeUtf8(text, i, c)) {
+            Add(c);
+        } else {
+            FHolding = before;
+            return false;
         }
-        DecodeUtf8(text, i, c);
-        Add(c);
     }
     return true;
+}
+
+void TCodePageChooser::AddWindows1252(std::string_view text) {
+    // The pages that hold each byte's character, worked out once: a long text in Windows-1252
+    // is looked at byte by byte.
+    static const std::array<unsigned, 256> holding = [] {
+        std::array<unsigned, 256> masks{};
+        const TPages& pages = Pages();
+        for (int b = 0; b < 256; ++b)
+            for (std::size_t k = 0; k < pages.List.size(); ++k)
+                if (Holds(pages.List[k], pages.List[0].ToUnicode[static_cast<std::size_t>(b)]))
+                    masks[static_cast<std::size_t>(b)] |= 1u << k;
+        return masks;
+    }();
+    for (char c : text) {
+        if (FHolding == 1u)
+            return; // Windows-1252 alone is left, and it holds all of these
+        FHolding &= holding[static_cast<unsigned char>(c)];
+    }
 }
 
 int TCodePageChooser::Choose() const {

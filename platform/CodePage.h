@@ -72,7 +72,11 @@ public:
     void Add(char32_t c);
     // Adds every character of a well-formed UTF-8 text; false (nothing added) when it is not.
     bool AddUtf8(std::string_view text);
+    // Adds the characters of a Windows-1252 text.
+    void AddWindows1252(std::string_view text);
     int Choose() const;
+    // No single-byte page is left: the choice is UTF-8, whatever comes.
+    bool Decided() const { return FHolding == 0; }
 
 private:
     // One bit per candidate page (1252 first, then OtherSingleBytePages) that still holds
