@@ -7,10 +7,10 @@
 #include "platform/CodePage.h"
 #include "platform/RichDocument.h"
 #include "platform/RtfWriter.h"
+#include "tests/platform/RunProgram.h"
 #include "tests/platform/TempFolder.h"
 
 #include <fstream>
-#include <sstream>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -18,17 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 const fs::path Fixtures = fs::path(ORVANE_FIXTURES) / "codepages";
 const std::string ByteOrderMark = "\xEF\xBB\xBF";
@@ -57,7 +46,7 @@ TFormatterSettings ExportSettings(bool recognising, int codePage = 0) {
 // Scans the text given as if it were a dump file.
 void Scan(TExam& exam, const std::string& text) {
     TTempFolder folder;
-    WriteFile(folder / "dump.txt", text);
+    std::ofstream(folder / "dump.txt", std::ios::binary) << text;
     exam.LoadFromFile(folder / "dump.txt");
 }
 
@@ -65,7 +54,7 @@ void Scan(TExam& exam, const std::string& text) {
 std::string ExportReadBack(TExam& exam) {
     TTempFolder folder;
     EXPECT_TRUE(exam.SaveToTxt(folder / "out.txt")) << exam.LastError();
-    std::string bytes = ReadFile(folder / "out.txt");
+    std::string bytes = ReadWholeFile(folder / "out.txt");
     if (exam.CodePage() == CpUtf8) {
         EXPECT_EQ(bytes.rfind(ByteOrderMark, 0), 0u);
         bytes.erase(0, ByteOrderMark.size());
@@ -77,7 +66,7 @@ class ScriptScanTest : public testing::TestWithParam<std::tuple<TScript, bool>> 
 
 TEST_P(ScriptScanTest, QuestionsAreFoundAndTheExportReadsBackAsTheSource) {
     const auto [script, recognising] = GetParam();
-    const std::string source = ReadFile(Fixtures / (std::string(script.Name) + ".txt"));
+    const std::string source = ReadWholeFile(Fixtures / (std::string(script.Name) + ".txt"));
     ASSERT_FALSE(source.empty());
     const TFormatterSettings settings = ExportSettings(recognising);
     TExam exam;
@@ -136,13 +125,13 @@ TEST(FixedCodePage, StandInsAndTheirCount) {
         const TFormatterSettings settings = ExportSettings(true, c.Page);
         TExam exam;
         exam.Settings = &settings;
-        Scan(exam, ReadFile(Fixtures / (std::string(c.Name) + ".txt")));
+        Scan(exam, ReadWholeFile(Fixtures / (std::string(c.Name) + ".txt")));
         EXPECT_EQ(exam.CodePage(), c.Page) << c.Name;
         EXPECT_EQ(exam.UnfitCharacters() > 0, c.Unfit) << c.Name << " " << c.Page;
         EXPECT_EQ(exam.QuestionCount(), 2) << c.Name << " " << c.Page;
         TTempFolder folder;
         ASSERT_TRUE(exam.SaveToTxt(folder / "out.txt"));
-        const std::string bytes = ReadFile(folder / "out.txt");
+        const std::string bytes = ReadWholeFile(folder / "out.txt");
         EXPECT_NE(bytes.find(c.Expected), std::string::npos) << c.Name << " " << c.Page << "\n" << bytes;
     }
 }
