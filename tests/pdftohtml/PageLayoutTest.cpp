@@ -316,6 +316,9 @@ TEST(PdfToHtmlCodePage, TextInThePageAskedFor) {
     SetTextCodePage(1252);
     EXPECT_EQ(GlyphsToText(cases[0].Glyphs), "Ca"); // the default keeps the classic text
     EXPECT_EQ(Utf8ToText("\xD0\x9F.pdf"), "?.pdf");
+    // The file name's decoder refuses what is no character: an overlong "/" and a surrogate.
+    EXPECT_EQ(Utf8ToWindows1252("a\xC0\xAFz"), "a??z");
+    EXPECT_EQ(Utf8ToWindows1252("a\xED\xA0\x80z"), "a???z");
 }
 
 // A page two million points tall with a UserUnit of 1000: positions beyond what the output
