@@ -180,11 +180,13 @@ pcre2_compile_context* CompileContext(int codePage) {
     }();
     if (codePage == 1252)
         return classic;
+    // Kept to the end of the process, as the classic one is: compiled patterns point at the
+    // tables, and a pattern may still be matched while the program's statics are destroyed.
     static std::mutex mutex;
-    static std::map<int, std::pair<std::unique_ptr<std::array<std::uint8_t, TablesLength>>, pcre2_compile_context*>>
-        others;
+    static auto* others =
+        new std::map<int, std::pair<std::unique_ptr<std::array<std::uint8_t, TablesLength>>, pcre2_compile_context*>>;
     std::lock_guard<std::mutex> lock(mutex);
-    auto& entry = others[codePage];
+    auto& entry = (*others)[codePage];
     if (!entry.second) {
         if (codePage != CpUtf8)
             entry.first = std::make_unique<std::array<std::uint8_t, TablesLength>>(BuildTables(codePage));
