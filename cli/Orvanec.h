@@ -23,6 +23,7 @@ public:
 struct TOrvanecOptions {
     std::optional<std::filesystem::path> IniFile; // the configuration folder's orvane.ini when none
     std::optional<int> Numbering;                 // overrides ExportNumberingFormat
+    std::optional<int> CodePage;                  // overrides CodePage of [import]
     std::filesystem::path Source;
     std::filesystem::path Target;
     bool Help = false;

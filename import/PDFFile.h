@@ -43,6 +43,9 @@ public:
     std::int32_t CurrentPage = 0;
     TPDFProgressEvent OnProgress;
     std::filesystem::path ToolPath; // DefaultPDFToHTMLPath() unless set
+    // The text encoding asked of the tool (its -enc option, after the file names); empty asks
+    // for its default, Windows-1252.
+    std::string Encoding;
     // Why the last Convert gave false, for callers that can show it (the console front end):
     // the tool's last other output line, or why it could not be started.
     std::string ErrorMessage;

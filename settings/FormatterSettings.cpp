@@ -1,5 +1,6 @@
 #include "settings/FormatterSettings.h"
 
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 
@@ -54,6 +55,9 @@ void TFormatterSettings::LoadFromFile(const fs::path& iniFile) {
     RemoveLeadingSpaces = ini.ReadBool(Import, "RemoveLeadingSpaces", RemoveLeadingSpaces);
     AutoSelectQNFormat = ini.ReadBool(Import, "AutoSelectQNFormat", AutoSelectQNFormat);
     AutoDetectStyle = ini.ReadBool(Import, "AutoDetectStyle", AutoDetectStyle);
+    CodePage = ini.ReadInteger(Import, "CodePage", CodePage);
+    if (CodePage != 0 && !IsSupportedCodePage(CodePage))
+        CodePage = 0; // a page the program cannot write: choose one from the source instead
 
     ExportDescription = ini.ReadBool(Export, "ExportDescription", ExportDescription);
     ExportIncompleteQuestions = ini.ReadBool(Export, "ExportIncompleteQuestions", ExportIncompleteQuestions);
@@ -105,6 +109,9 @@ void TFormatterSettings::SaveToFile(const fs::path& iniFile) {
     ini.WriteBool(Import, "DontRemoveRunningTitlesInDescription", DontRemoveRunningTitlesInDescription);
     ini.WriteBool(Import, "AutoSelectQNFormat", AutoSelectQNFormat);
     ini.WriteBool(Import, "AutoDetectStyle", AutoDetectStyle);
+    // The automatic choice needs no key; one that was written is kept up to date.
+    if (CodePage != 0 || ini.ValueExists(Import, "CodePage"))
+        ini.WriteInteger(Import, "CodePage", CodePage);
     ini.UpdateFile();
 }
 
