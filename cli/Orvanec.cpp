@@ -6,6 +6,7 @@
 #include "import/PDFWorkFolder.h"
 #include "model/Exam.h"
 #include "model/MemoryExamTree.h"
+#include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/ProgramPaths.h"
 #include "platform/RtfWriter.h"
@@ -42,7 +43,9 @@ const char* const OrvanecUsage =
     "                  3 \"Q1\" on its own line, 4 \"Q.\", 0 none\n"
     "  --ocr on|off    read the pages of a PDF that have no text layer (scans) with\n"
     "                  OCR (Tesseract); on unless the settings say otherwise\n"
-    "  --ocr-languages L  Tesseract languages for OCR: eng (the default), eng+deu, ...\n";
+    "  --ocr-languages L  Tesseract languages for OCR: eng (the default), eng+deu, ...\n"
+    "  --codepage N    code page of the text: 0 chosen from the source (the default),\n"
+    "                  1252, 1250, 1251, 1253 to 1258 or 874, or 65001 for UTF-8\n";
 
 namespace {
 
@@ -63,6 +66,15 @@ int ParseNumbering(const std::string& text) {
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end || value < 0 || value > 255)
         throw EUsageError("--numbering takes a number from 0 to 255, not '" + text + "'");
+    return value;
+}
+
+int ParseCodePage(const std::string& text) {
+    int value = -1;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || (value != 0 && !IsSupportedCodePage(value)))
+        throw EUsageError("--codepage takes 0, 1252, 1250, 1251, 1253 to 1258, 874 or 65001, not '" + text + "'");
     return value;
 }
 
@@ -175,6 +187,8 @@ bool TRun::LoadSettings() {
         FSettings.OcrPages = *FOptions.OcrPages;
     if (FOptions.OcrLanguages)
         FSettings.OcrLanguages = *FOptions.OcrLanguages;
+    if (FOptions.CodePage)
+        FSettings.CodePage = *FOptions.CodePage;
     FLocalization = std::make_unique<TFormatterLocalizationStore>(FIniFile);
     return true;
 }
@@ -349,6 +363,11 @@ int TRun::Execute() {
         std::cout << ", skipped: " << FSkipped;
     if (!FExam.RecognisedStyle().empty())
         std::cout << ", style: " << FExam.RecognisedStyle();
+    // The classic page goes without saying; any other is named, with what it could not hold.
+    if (FExam.CodePage() != CpWindows1252 || FExam.UnfitCharacters() != 0)
+        std::cout << ", code page: " << CodePageName(FExam.CodePage());
+    if (FExam.UnfitCharacters() != 0)
+        std::cout << ", unfit characters: " << FExam.UnfitCharacters();
     std::cout << std::endl;
     if (FExam.QuestionCount() == 0)
         std::cerr << "orvanec: no question found in " << FOptions.Source.string() << ": "
@@ -389,7 +408,8 @@ TOrvanecOptions ParseOrvanecArguments(const std::vector<std::string>& args) {
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--ini" && name != "--numbering" && name != "--ocr" && name != "--ocr-languages")
+        if (name != "--ini" && name != "--numbering" && name != "--codepage" && name != "--ocr" &&
+            name != "--ocr-languages")
             throw EUsageError("unknown option " + name);
         if (!hasValue) {
             if (i + 1 >= args.size())
@@ -408,6 +428,8 @@ TOrvanecOptions ParseOrvanecArguments(const std::vector<std::string>& args) {
             if (value.empty())
                 throw EUsageError("--ocr-languages needs Tesseract language names: eng, or eng+deu");
             options.OcrLanguages = value;
+        } else if (name == "--codepage") {
+            options.CodePage = ParseCodePage(value);
         } else {
             options.Numbering = ParseNumbering(value);
         }

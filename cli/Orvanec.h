@@ -25,6 +25,7 @@ struct TOrvanecOptions {
     std::optional<int> Numbering;                 // overrides ExportNumberingFormat
     std::optional<bool> OcrPages;                 // overrides OcrPages
     std::optional<std::string> OcrLanguages;      // overrides OcrLanguages
+    std::optional<int> CodePage;                  // overrides CodePage of [import]
     std::filesystem::path Source;
     std::filesystem::path Target;
     bool Help = false;

@@ -4,6 +4,9 @@
 #include "model/Exam.h"
 #include "model/ExamRoutines.h"
 #include "model/ExamTree.h"
+#include "platform/CodePage.h"
+#include "platform/FileAccess.h"
+#include "platform/Lines.h"
 #include "platform/MessageTarget.h"
 #include "platform/Process.h"
 #include "platform/ProgramPaths.h"
@@ -26,6 +29,31 @@ std::filesystem::path Absolute(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     return ec ? path : absolute;
+}
+
+// The tool writes UTF-8. A text that Windows-1252 holds goes on in it, so that the layout
+// formatter and the scan read the very bytes they always read.
+void HtmlToWindows1252WhenItFits(const std::filesystem::path& htmlFileName) {
+    const std::string html = ReadRegularFile(htmlFileName);
+    if (!IsWellFormedUtf8(html))
+        return; // a tool that wrote its own default
+    // The title, the PDF's file name, is no text of the exam: it keeps no page from fitting.
+    const std::size_t titleEnd = html.find("</title>");
+    bool high = false;
+    std::size_t i = titleEnd == std::string::npos ? 0 : titleEnd;
+    char32_t c;
+    while (i < html.size()) {
+        if (static_cast<unsigned char>(html[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        high = true;
+        DecodeUtf8(html, i, c);
+        if (CodePointToWin1252(c) == '?')
+            return;
+    }
+    if (high || titleEnd != std::string::npos)
+        SaveTextToFile(htmlFileName, Utf8ToWin1252(html));
 }
 
 } // namespace
@@ -61,9 +89,14 @@ bool TPDFToHTMLWrapper::Convert(const std::filesystem::path& pdfFileName,
     // paths go absolute: a bare tool name would be looked up on PATH, where Debian's own
     // pdftohtml (another format) is found, and a file name such as "-q.pdf" would pass for an
     // option.
-    // The OCR options go last: the two files keep their places of the classic command line.
-    std::vector<std::string> argv{Absolute(ToolPath).string(), "-noframes", "-c",
-                                  Absolute(pdfFileName).string(), Absolute(htmlFileName).string()};
+    // The options go after the file names: the two files keep their places of the classic
+    // command line.
+    std::vector<std::string> argv{Absolute(ToolPath).string(), "-noframes", "-c", Absolute(pdfFileName).string(),
+                                  Absolute(htmlFileName).string()};
+    if (!Encoding.empty()) {
+        argv.push_back("-enc");
+        argv.push_back(Encoding);
+    }
     if (OcrPages) {
         argv.push_back("-ocr");
         if (!OcrLanguages.empty()) {
@@ -202,6 +235,8 @@ bool TPDFAsyncRunner::Run() {
         TPDFToHTMLWrapper wrapper;
         wrapper.ToolPath = PDFToHTMLPath;
         wrapper.OnProgress = OnProgress;
+        // Every character as the PDF has it; the exam chooses its code page from them.
+        wrapper.Encoding = "UTF-8";
         if (Exam->Settings && Exam->Settings->OcrPages) {
             wrapper.OcrPages = true;
             wrapper.OcrLanguages = Exam->Settings->OcrLanguages;
@@ -212,6 +247,7 @@ bool TPDFAsyncRunner::Run() {
             ErrorMessage = "Cannot convert " + PDFFileName.string() + ": " + wrapper.ErrorMessage;
             return false;
         }
+        HtmlToWindows1252WhenItFits(HTMLFileName);
         TPDFLayoutOptions options;
         if (Exam->Settings && Exam->Settings->AutoDetectStyle) {
             options.RemoveRunningLines = true;
@@ -237,6 +273,8 @@ bool TPDFAsyncRunner::Run() {
             return false;
         }
     }
+    // The text is Windows-1252 or UTF-8 (above), also when it was kept from an earlier import.
+    Exam->SourceInWindows1252 = true;
     Exam->LoadFromFile(PlainTextFileName);
     Exam->FillTree(*TreeView);
     return true;

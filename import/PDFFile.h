@@ -54,6 +54,9 @@ public:
     std::string OcrLanguages;
     // Why the tool could not read pages with OCR (the language data is missing), as it said.
     std::string OcrProblem;
+    // The text encoding asked of the tool (its -enc option, after the file names); empty asks
+    // for its default, Windows-1252.
+    std::string Encoding;
     // Why the last Convert gave false, for callers that can show it (the console front end):
     // the tool's last other output line, or why it could not be started.
     std::string ErrorMessage;

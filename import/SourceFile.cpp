@@ -301,10 +301,17 @@ void TSourceFile::TellWhenNoQuestion() {
 
 void TSourceFile::ShowResult() {
     ClearStatus();
-    if (FExam && StatusBar)
-        StatusBar->SetText(FExam->RecognisedStyle().empty()
+    if (FExam && StatusBar) {
+        std::string text = FExam->RecognisedStyle().empty()
                                ? FExam->QuestionNumberPattern()
-                               : FExam->QuestionNumberPattern() + ", style: " + FExam->RecognisedStyle());
+                               : FExam->QuestionNumberPattern() + ", style: " + FExam->RecognisedStyle();
+        // The classic page goes without saying; any other is named, with what it could not hold.
+        if (FExam->CodePage() != CpWindows1252 || FExam->UnfitCharacters() != 0)
+            text += ", code page: " + CodePageName(FExam->CodePage());
+        if (FExam->UnfitCharacters() != 0)
+            text += ", unfit characters: " + std::to_string(FExam->UnfitCharacters());
+        StatusBar->SetText(text);
+    }
     ShowCounts();
     if (Window)
         Window->SetBusyCursor(false);
@@ -487,14 +494,22 @@ void TSourceFile::TreeChange(IExamTree::TNode node) {
         area = FExam->Description();
     if (!area)
         return;
-    if (RichView)
+    if (RichView) {
+        RichView->Document().CodePage = FExam->CodePage();
         area->Render(regExpr, RichView->Document(), true);
-    if (OriginalTextRichView)
+    }
+    if (OriginalTextRichView) {
+        OriginalTextRichView->Document().CodePage = FExam->CodePage();
         AddPlainText(*OriginalTextRichView, area->SourceText());
+    }
 }
 
 bool TSourceFile::TreeCustomDrawItem(const TTextArea* data) {
     return data && !data->IsComplete();
+}
+
+int TSourceFile::CodePage() const {
+    return FExam ? FExam->CodePage() : CpWindows1252;
 }
 
 bool TSourceFile::FindNext(const std::string& text, int options) {

@@ -81,7 +81,9 @@ public:
     void SaveAs(const std::filesystem::path& path);
     // Selects the next (soDown) or previous element after the selected tree item that holds
     // text and searches it in the formatted view; false when there is no such element.
+    // text in the exam's code page (CodePage: Windows-1252 without an exam).
     bool FindNext(const std::string& text, int options);
+    int CodePage() const;
     // Asks the running worker to stop at its next progress report: an import leaves the window
     // empty, a save leaves the target as it was. Nothing happens when no worker runs.
     void Cancel();

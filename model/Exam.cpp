@@ -2,6 +2,7 @@
 
 #include "model/ExamRoutines.h"
 #include "model/StyleRecognizer.h"
+#include "platform/CodePage.h"
 #include "platform/MessageTarget.h"
 #include "platform/RegExpr.h"
 #include "platform/RichDocument.h"
@@ -113,9 +114,40 @@ std::string TExam::ChoosePattern(const TStrings& lines) const {
     return pattern;
 }
 
+void TExam::ConvertSource(TStrings& lines) {
+    const TFormatterSettings& settings = *Settings;
+    if (FConverted) {
+        // The classic scan looks at the text once more after the style recognition; so it
+        // still does, for the classic page.
+        if (FCodePage == CpWindows1252 && settings.CodePage == 0 && TExamRoutines::IsUtf8(lines))
+            TExamRoutines::Utf8ToAnsiLines(lines);
+        return;
+    }
+    FConverted = true;
+    const bool utf8 = TExamRoutines::IsUtf8(lines);
+    if (settings.CodePage == 0) {
+        FCodePage = TExamRoutines::ChooseCodePage(lines, utf8);
+        if (FCodePage == CpWindows1252) {
+            if (utf8)
+                TExamRoutines::Utf8ToAnsiLines(lines);
+        } else {
+            TExamRoutines::ConvertSourceLines(lines, FCodePage, FUnfitCharacters, SourceInWindows1252, utf8);
+        }
+    } else {
+        FCodePage = settings.CodePage;
+        TExamRoutines::ConvertSourceLines(lines, FCodePage, FUnfitCharacters, SourceInWindows1252, utf8);
+    }
+    FRegExpr->SetCodePage(FCodePage);
+}
+
 void TExam::Scan(TStrings& lines) {
     const TFormatterSettings& settings = RequireSettings();
     ReportStatus(StatusText("STATUS_BAR_MESSAGE_SCANNING"));
+    // The replacements and the format choice see the source's own bytes, as they always did.
+    FCodePage = CpWindows1252;
+    FUnfitCharacters = 0;
+    FConverted = false;
+    FRegExpr->SetCodePage(CpWindows1252);
     TExamRoutines::Preprocess(lines, settings);
     FRecognisedStyle.clear();
     if (settings.AutoDetectStyle && ScanRecognised(lines))
@@ -124,8 +156,7 @@ void TExam::Scan(TStrings& lines) {
     const std::string pattern = ChoosePattern(lines);
     FQuestionNumberPattern = pattern;
     // The replacements and the format choice have seen the text as it came.
-    if (TExamRoutines::IsUtf8(lines))
-        TExamRoutines::Utf8ToAnsiLines(lines);
+    ConvertSource(lines);
     try {
         TExamRoutines::MarkQuestionNumbers(*FRegExpr, pattern, lines);
     } catch (const ERegExpr& e) {
@@ -164,8 +195,7 @@ bool TExam::ScanRecognised(TStrings& lines) {
     const TFormatterSettings& settings = *Settings;
     // Decided on the text as it came, as the classic scan does; the recognition reads labels
     // with accents in either encoding, so it may as well see the converted text.
-    if (TExamRoutines::IsUtf8(lines))
-        TExamRoutines::Utf8ToAnsiLines(lines);
+    ConvertSource(lines);
     TRecognisedDump dump = TStyleRecognizer::Recognise(lines, settings, *FRegExpr);
     if (!dump.Recognised)
         return false;
@@ -282,7 +312,11 @@ bool TExam::SaveToTxt(const std::filesystem::path& fileName) {
             }
             ReportProgress(static_cast<std::int32_t>(k), maximum);
         }
-        SaveLinesToFile(fileName, lines);
+        // A UTF-8 file says so with a byte-order mark, which Windows programs need to read it.
+        if (FCodePage == CpUtf8)
+            SaveTextToFile(fileName, "\xEF\xBB\xBF" + LinesText(lines));
+        else
+            SaveLinesToFile(fileName, lines);
         return true;
     } catch (const std::exception& e) {
         FLastError = e.what();
@@ -293,6 +327,7 @@ bool TExam::SaveToTxt(const std::filesystem::path& fileName) {
 bool TExam::BuildDocument(TRichDocument& document) {
     try {
         const TFormatterSettings& settings = RequireSettings();
+        document.CodePage = FCodePage;
         if (settings.ExportDescription && FDescription)
             FDescription->Render(*FRegExpr, document, true);
         const auto maximum = static_cast<std::int32_t>(FQuestions.size()) - 1;

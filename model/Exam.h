@@ -47,6 +47,9 @@ public:
     const TLocalizationStore* Localization = nullptr;
     // Raised on the thread that scans or saves: a handler that touches a window must hand
     // the change over to the window's thread. Progress comes once per source line.
+    // A source that is not UTF-8 is Windows-1252 (the text of a PDF import), rather than
+    // written in the page that CodePage names.
+    bool SourceInWindows1252 = false;
     TExamProgressEvent OnProgress;
     TExamStatusEvent OnStatus;
 
@@ -84,6 +87,10 @@ public:
     // classic scan.
     const std::string& RecognisedStyle() const { return FRecognisedStyle; }
     const std::string& LastError() const { return FLastError; }
+    // The code page of the exam's text, chosen by the last scan (see TFormatterSettings::CodePage),
+    // and how many of the source's characters became '?' in it for want of a stand-in.
+    int CodePage() const { return FCodePage; }
+    std::size_t UnfitCharacters() const { return FUnfitCharacters; }
 
     // The status text for key from the store in use.
     std::string StatusText(std::string_view key) const;
@@ -94,6 +101,8 @@ private:
     // The scan with style recognition; false when it found no question start, and the
     // classic scan goes on with lines as they were, only converted when they were UTF-8.
     bool ScanRecognised(TStrings& lines);
+    // Puts the source's lines into the exam's code page, once per scan.
+    void ConvertSource(TStrings& lines);
     void ReportProgress(std::int32_t position, std::int32_t maximum);
     void ReportStatus(const std::string& text);
     // The element position of a tree node: -1 for the root, the question index, or -2 for
@@ -108,6 +117,9 @@ private:
     std::string FQuestionNumberPattern;
     std::string FRecognisedStyle;
     std::string FLastError;
+    int FCodePage = 1252;
+    std::size_t FUnfitCharacters = 0;
+    bool FConverted = false;
 };
 
 class TExamAsyncRunner : public TThread {

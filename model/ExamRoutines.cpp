@@ -110,59 +110,34 @@ template <class TTest> void RemoveLines(TStrings& lines, TTest passes) {
     SetWholeText(lines, std::move(output));
 }
 
-// Decodes one well-formed UTF-8 sequence at text[i]; false when the bytes there are not one.
-bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& cp) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char b = byte(i);
-    if (b < 0x80) {
-        cp = b;
-        ++i;
+// A byte-order mark at the very start of the text is no text.
+bool SkipByteOrderMark(const std::string& line, bool first, std::size_t& i) {
+    if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        i = 3;
         return true;
     }
-    std::size_t length;
-    char32_t min;
-    if ((b & 0xE0) == 0xC0) {
-        length = 2, cp = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        length = 3, cp = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        length = 4, cp = b & 0x07, min = 0x10000;
-    } else {
-        return false;
-    }
-    if (i + length > text.size())
-        return false;
-    for (std::size_t k = 1; k < length; ++k) {
-        unsigned char c = byte(i + k);
-        if ((c & 0xC0) != 0x80)
+    return false;
+}
+
+bool IsAscii(const std::string& line) {
+    for (char c : line)
+        if (static_cast<unsigned char>(c) >= 0x80)
             return false;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return false;
-    i += length;
     return true;
 }
 
-// The Windows-1252 form of a well-formed UTF-8 line; false (and line untouched) otherwise.
-bool ConvertUtf8Line(std::string& line, bool first) {
-    bool ascii = true;
-    for (char c : line)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
+// The form of a well-formed UTF-8 line in a single-byte page; false (and line untouched)
+// otherwise. Characters the page lacks get their stand-in, or '?' counted in *unfit; in
+// Windows-1252 with classic set, '?' at once, as the program always did.
+bool ConvertUtf8Line(std::string& line, bool first, int codePage, bool classic, std::size_t* unfit) {
+    if (IsAscii(line))
         return true;
-    std::string out;
-    out.reserve(line.size());
     std::size_t i = 0;
-    while (i < line.size()) {
-        char32_t cp;
-        if (!DecodeUtf8(line, i, cp))
-            return false;
-        if (cp == 0xFEFF && first && out.empty() && i <= 3)
-            continue; // a byte-order mark is no text
-        out += CodePointToWin1252(cp);
-    }
-    line = std::move(out);
+    SkipByteOrderMark(line, first, i);
+    const std::string_view rest = std::string_view(line).substr(i);
+    if (!IsWellFormedUtf8(rest))
+        return false;
+    line = classic ? Utf8ToWin1252(rest) : FromUtf8(rest, codePage, unfit);
     return true;
 }
 
@@ -287,8 +262,9 @@ int TExamRoutines::GetMaxLineLength(TRegExpr& regExpr, const TStrings& lines) {
         const std::string trimmed = Trim(line);
         if (HasImageMarker(trimmed, regExpr) || IsMatch(regExpr, NoBlankPattern, trimmed))
             continue;
-        if (static_cast<int>(trimmed.size()) > max)
-            max = static_cast<int>(trimmed.size());
+        const auto length = static_cast<int>(CharacterCount(trimmed, regExpr.CodePage()));
+        if (length > max)
+            max = length;
     }
     return max;
 }
@@ -330,8 +306,71 @@ void TExamRoutines::Utf8ToAnsiLines(TStrings& lines) {
     // A line that is not well-formed UTF-8 keeps its bytes: emptying it would lose its text.
     bool first = true;
     for (std::string& line : lines) {
-        ConvertUtf8Line(line, first);
+        ConvertUtf8Line(line, first, CpWindows1252, true, nullptr);
         first = false;
+    }
+}
+
+int TExamRoutines::ChooseCodePage(const TStrings& lines) {
+    return ChooseCodePage(lines, IsUtf8(lines));
+}
+
+int TExamRoutines::ChooseCodePage(const TStrings& lines, bool isUtf8) {
+    if (!isUtf8)
+        return CpWindows1252;
+    TCodePageChooser chooser;
+    bool first = true;
+    for (const std::string& line : lines) {
+        if (chooser.Decided())
+            break;
+        std::size_t i = 0;
+        SkipByteOrderMark(line, first, i);
+        first = false;
+        const std::string_view rest = std::string_view(line).substr(i);
+        if (!chooser.AddUtf8(rest)) // kept as Windows-1252 bytes, as in the classic conversion
+            chooser.AddWindows1252(rest);
+    }
+    return chooser.Choose();
+}
+
+void TExamRoutines::ConvertSourceLines(TStrings& lines, int codePage, std::size_t& unfit, bool windows1252) {
+    ConvertSourceLines(lines, codePage, unfit, windows1252, IsUtf8(lines));
+}
+
+void TExamRoutines::ConvertSourceLines(TStrings& lines, int codePage, std::size_t& unfit, bool windows1252,
+                                       bool utf8) {
+    if (!utf8 && windows1252 && codePage != CpUtf8 && codePage != CpWindows1252) {
+        for (std::string& line : lines)
+            if (!IsAscii(line))
+                line = FromUtf8(Win1252ToUtf8(line), codePage, &unfit);
+        return;
+    }
+    if (codePage == CpWindows1252 && utf8) {
+        // Stand-ins only where Windows-1252 lacks a character; what it holds converts as ever.
+        bool first = true;
+        for (std::string& line : lines) {
+            ConvertUtf8Line(line, first, CpWindows1252, false, &unfit);
+            first = false;
+        }
+    } else if (codePage == CpUtf8) {
+        // A line that is not UTF-8 is Windows-1252, as the classic conversion takes it.
+        bool first = true;
+        for (std::string& line : lines) {
+            std::size_t i = 0;
+            const bool mark = SkipByteOrderMark(line, first, i);
+            first = false;
+            if (!utf8 || !IsWellFormedUtf8(line))
+                line = Win1252ToUtf8(line);
+            else if (mark)
+                line.erase(0, i);
+        }
+    } else if (utf8) {
+        // Another single-byte page; a source that is not UTF-8 is taken as written in it.
+        bool first = true;
+        for (std::string& line : lines) {
+            ConvertUtf8Line(line, first, codePage, false, &unfit);
+            first = false;
+        }
     }
 }
 
@@ -405,8 +444,9 @@ bool TExamRoutines::CanJoinLines(TRegExpr& regExpr, int maxLineLength, bool isCh
     int half = maxLineLength / 2;
     if (maxLineLength % 2 != 0 && half % 2 != 0)
         half += maxLineLength > 0 ? 1 : -1;
-    const int currentLength = static_cast<int>(current.size());
-    const int nextLength = static_cast<int>(next.size());
+    // Lengths in characters: in UTF-8 a letter may take several bytes.
+    const int currentLength = static_cast<int>(CharacterCount(current, regExpr.CodePage()));
+    const int nextLength = static_cast<int>(CharacterCount(next, regExpr.CodePage()));
 
     if (IsBlank(current) || IsBlank(next))
         return false;

@@ -8,6 +8,7 @@
 // Replacements insert their text literally.
 #include "platform/Lines.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,16 @@ public:
     // UTF-8 lines to Windows-1252; characters it lacks become '?'. A line that is not
     // well-formed UTF-8 is kept as it is (it is most likely Windows-1252 already).
     static void Utf8ToAnsiLines(TStrings& lines);
+    // The page a source needs: Windows-1252 for a text that is not UTF-8 or whose characters it
+    // all holds, else the first single-byte Windows page that holds them, else UTF-8.
+    static int ChooseCodePage(const TStrings& lines);
+    static int ChooseCodePage(const TStrings& lines, bool isUtf8); // IsUtf8 (lines) known
+    // Puts the lines of a source into a page. UTF-8 text is converted (stand-ins where a
+    // single-byte page lacks a character; those without one become '?' and are added to
+    // unfit); text that is not UTF-8 is Windows-1252 when windows1252 is set or the page is
+    // UTF-8, and otherwise taken as written in the page.
+    static void ConvertSourceLines(TStrings& lines, int codePage, std::size_t& unfit, bool windows1252 = false);
+    static void ConvertSourceLines(TStrings& lines, int codePage, std::size_t& unfit, bool windows1252, bool utf8);
 
     static void DeleteMatches(TStrings& lines, const std::string& pattern, TRegExpr& regExpr);
     static void RemovePageNumbers(TStrings& lines, const TFormatterSettings& settings, TRegExpr& regExpr);

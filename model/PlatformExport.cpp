@@ -33,10 +33,10 @@ std::string Lower(std::string_view text) {
     return result;
 }
 
-// The exam's text is Windows-1252; every platform format is UTF-8. Control characters other
+// The exam's text is in its code page; every platform format is UTF-8. Control characters other
 // than the tab cannot stand in XML and mean nothing in the others: a PDF's form feeds and
 // stray codes go, a tab becomes a blank.
-std::string ExportText(std::string_view text) {
+std::string ExportText(std::string_view text, int codePage) {
     std::string clean;
     clean.reserve(text.size());
     for (char c : text) {
@@ -46,7 +46,7 @@ std::string ExportText(std::string_view text) {
         else if (u >= 0x20 && u != 0x7F)
             clean += c;
     }
-    return Win1252ToUtf8(clean);
+    return ToUtf8(clean, codePage);
 }
 
 // The picture marker of a PDF import, with its size: the same marker the views draw.
@@ -60,7 +60,9 @@ bool IsJpeg(const std::string& bytes) {
 // Reads the exam into the neutral form; one instance per export.
 class TExportReader {
 public:
-    explicit TExportReader(TExportExam& result) : FResult(result) { FMarker.SetModifierI(true); }
+    TExportReader(TExportExam& result, int codePage) : FResult(result), FCodePage(codePage) {
+        FMarker.SetModifierI(true);
+    }
 
     // The area's lines as text and pictures; false when a picture cannot be read, so the
     // question would lose it.
@@ -91,8 +93,8 @@ public:
     }
 
 private:
-    static void AddText(TExportLine& line, std::string_view text) {
-        std::string utf8 = ExportText(text);
+    void AddText(TExportLine& line, std::string_view text) const {
+        std::string utf8 = ExportText(text, FCodePage);
         if (line.empty()) // no blanks before the first piece or after a picture
             utf8.erase(0, utf8.find_first_not_of(' '));
         if (utf8.find_first_not_of(' ') == std::string::npos && !line.empty() && line.back().Picture >= 0)
@@ -117,13 +119,14 @@ private:
         bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad())
             return -1;
-        FResult.Pictures.push_back({Win1252ToUtf8(src), std::move(bytes)});
+        FResult.Pictures.push_back({ToUtf8(src, FCodePage), std::move(bytes)});
         const int index = static_cast<int>(FResult.Pictures.size()) - 1;
         FIndex.emplace(src, index);
         return index;
     }
 
     TExportExam& FResult;
+    int FCodePage;
     TRegExpr FMarker;
     std::map<std::string, int> FIndex; // marker src -> picture
 };
@@ -311,7 +314,7 @@ bool TExportQuestion::HasPictures() const {
 TExportExam ReadExportExam(TExam& exam, const std::string& category) {
     TExportExam result;
     result.Category = category;
-    TExportReader reader(result);
+    TExportReader reader(result, exam.CodePage());
     const TFormatterSettings* settings = exam.Settings;
     if (settings && settings->ExportDescription && exam.Description() &&
         !reader.Read(exam.Description()->Lines(), result.Description))

@@ -100,7 +100,7 @@ TTextPiece ReadLine(const fz_stext_line& line, const fz_rect& page) {
     bool accents = false;
     for (const fz_stext_char* c = line.first_char; c; c = c->next) {
         piece.Size = std::max(piece.Size, static_cast<double>(c->size));
-        piece.Text += UnicodeToWindows1252(c->c);
+        piece.Text += EncodeUnicode(c->c);
         accents = accents || IsSpacingAccent(c->c);
     }
     // Only a line with an accent in it needs the glyphs' places, to compose it with its letter.
@@ -110,7 +110,7 @@ TTextPiece ReadLine(const fz_stext_line& line, const fz_rect& page) {
             fz_rect box = fz_rect_from_quad(c->quad);
             glyphs.push_back({c->c, box.x0, box.x1});
         }
-        piece.Text = GlyphsToWindows1252(glyphs);
+        piece.Text = GlyphsToText(glyphs);
     }
     return piece;
 }

@@ -1,5 +1,9 @@
 #include "PageLayout.h"
 
+#include "platform/CodePage.h"
+
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -140,29 +144,44 @@ char UnicodeToWindows1252(int c) {
 std::string Utf8ToWindows1252(const std::string& text) {
     std::string out;
     size_t i = 0;
+    char32_t c;
     while (i < text.size()) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        int length = b < 0x80             ? 1
-                     : (b & 0xE0) == 0xC0 ? 2
-                     : (b & 0xF0) == 0xE0 ? 3
-                     : (b & 0xF8) == 0xF0 ? 4
-                                          : 0;
-        int c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-        bool valid = length > 0 && i + length <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (!valid) {
+        if (DecodeUtf8(text, i, c)) {
+            out += UnicodeToWindows1252(static_cast<int>(c));
+        } else {
             out += '?';
             ++i;
-            continue;
         }
-        out += UnicodeToWindows1252(c);
-        i += length;
     }
     return out;
+}
+
+namespace {
+int TextPage = CpWindows1252;
+} // namespace
+
+void SetTextCodePage(int codePage) {
+    TextPage = IsSupportedCodePage(codePage) ? codePage : CpWindows1252;
+}
+
+int TextCodePage() {
+    return TextPage;
+}
+
+std::string EncodeUnicode(int c) {
+    const char classic = UnicodeToWindows1252(c);
+    if (TextPage == CpWindows1252 || c < 0x80 || classic == ' ')
+        return std::string(1, classic);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return "?";
+    std::string bytes = EncodeCharacter(static_cast<char32_t>(c), TextPage);
+    return bytes.empty() ? std::string("?") : bytes;
+}
+
+std::string Utf8ToText(const std::string& text) {
+    if (TextPage == CpWindows1252)
+        return Utf8ToWindows1252(text);
+    return FromUtf8(text, TextPage);
 }
 
 bool IsSpacingAccent(int unicode) {
@@ -181,9 +200,13 @@ bool IsSpacingAccent(int unicode) {
     }
 }
 
-std::string GlyphsToWindows1252(const std::vector<TGlyph>& glyphs) {
+namespace {
+
+// The glyphs' text in the page with encode.
+template <class TEncode> std::string ComposeGlyphs(const std::vector<TGlyph>& glyphs, TEncode encode) {
     std::string out;
     std::vector<bool> used(glyphs.size(), false);
+    size_t lastStart = 0; // where the bytes of the last character written begin
     for (size_t i = 0; i < glyphs.size(); ++i) {
         if (used[i])
             continue;
@@ -197,18 +220,29 @@ std::string GlyphsToWindows1252(const std::vector<TGlyph>& glyphs) {
                 base = k;
         }
         if (!composed) {
-            out += UnicodeToWindows1252(glyphs[i].Unicode);
+            lastStart = out.size();
+            out += encode(glyphs[i].Unicode);
             continue;
         }
         used[base] = true;
         if (base < i)
-            out.pop_back(); // the letter written just before
+            out.resize(lastStart); // the letter written just before
+        lastStart = out.size();
         // A letter the code page lacks keeps at least its base letter.
-        char c = UnicodeToWindows1252(composed);
-        out +=
-            c == '?' ? UnicodeToWindows1252(glyphs[base].Unicode == 0x131 ? 'i' : glyphs[base].Unicode) : c;
+        const std::string c = encode(composed);
+        out += c == "?" ? encode(glyphs[base].Unicode == 0x131 ? 'i' : glyphs[base].Unicode) : c;
     }
     return out;
+}
+
+} // namespace
+
+std::string GlyphsToWindows1252(const std::vector<TGlyph>& glyphs) {
+    return ComposeGlyphs(glyphs, [](int c) { return std::string(1, UnicodeToWindows1252(c)); });
+}
+
+std::string GlyphsToText(const std::vector<TGlyph>& glyphs) {
+    return ComposeGlyphs(glyphs, EncodeUnicode);
 }
 
 void AppendEscaped(std::string& out, const std::string& text) {
@@ -401,6 +435,37 @@ bool IsLowerLetter(char c) {
     return (c >= 'a' && c <= 'z') || (u >= 0xDF && u != 0xF7) || u == 0x9A || u == 0x9C || u == 0x9E;
 }
 
+// The same for a character, whatever the text code page: a letter of Windows-1252 as there,
+// another by its Unicode case.
+bool IsLowerLetter(char32_t c) {
+    if (c < 0x80)
+        return c >= 'a' && c <= 'z';
+    const char b = CodePointToWin1252(c);
+    if (b != '?')
+        return IsLowerLetter(b);
+    return c != 0xFFFD && u_islower(static_cast<UChar32>(c));
+}
+
+// The characters of a text in the text code page, each with where its bytes begin.
+std::vector<std::pair<char32_t, size_t>> Characters(const std::string& text, size_t limit) {
+    std::vector<std::pair<char32_t, size_t>> out;
+    size_t i = 0;
+    while (i < text.size() && out.size() < limit) {
+        const size_t start = i;
+        char32_t c;
+        if (TextPage == CpUtf8) {
+            if (!DecodeUtf8(text, i, c)) {
+                c = 0xFFFD;
+                i = start + 1;
+            }
+        } else {
+            c = CodePageToCodePoint(TextPage, static_cast<unsigned char>(text[i++]));
+        }
+        out.emplace_back(c, start);
+    }
+    return out;
+}
+
 // Joins a word hyphenated at the end of a line with its rest at the start of the next line,
 // as a reader of the printed page does; a hyphen that the next line does not continue (a dash,
 // a range, a word that goes on in capitals) stays.
@@ -410,14 +475,16 @@ void JoinHyphenatedWords(std::vector<std::vector<TRun>>& lines) {
             continue;
         std::string& end = lines[i].back().Text;
         std::string& next = lines[i + 1].front().Text;
-        size_t n = end.size();
-        if (n < 3 || (end[n - 1] != '-' && end[n - 1] != '\xAD') || !IsLowerLetter(end[n - 2]) ||
-            next.size() < 2 || !IsLowerLetter(next[0]) || !IsLowerLetter(next[1]))
+        const auto last = Characters(end, std::string::npos);
+        const auto first = Characters(next, 2);
+        size_t n = last.size();
+        if (n < 3 || (last[n - 1].first != '-' && last[n - 1].first != 0xAD) || !IsLowerLetter(last[n - 2].first) ||
+            first.size() < 2 || !IsLowerLetter(first[0].first) || !IsLowerLetter(first[1].first))
             continue;
         size_t wordEnd = next.find(' ');
         if (wordEnd == std::string::npos)
             wordEnd = next.size();
-        end.replace(n - 1, 1, next, 0, wordEnd);
+        end.replace(last[n - 1].second, std::string::npos, next, 0, wordEnd);
         next = Trimmed(next.substr(wordEnd));
         if (next.empty())
             lines[i + 1].erase(lines[i + 1].begin());

@@ -1,6 +1,6 @@
 // The page layout of the HTML that pdftohtml writes: which pieces of text form
-// one visual line, where every block stands, and how text becomes Windows-1252
-// HTML. Knows nothing of MuPDF, so it can be tested on made-up pages.
+// one visual line, where every block stands, and how text becomes HTML in the
+// code page asked for (Windows-1252 unless told otherwise). Knows nothing of MuPDF, so it can be tested on made-up pages.
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@ struct TTextPiece {
     double Left = 0, Top = 0, Right = 0, Bottom = 0;
     double Baseline = 0;
     double Size = 0;  // font size in points
-    std::string Text; // Windows-1252 bytes, not yet escaped
+    std::string Text; // bytes in the text code page, not yet escaped
     // Text that does not run left to right (a watermark across the page, a label up the margin):
     // it is kept out of the lines it crosses.
     bool Rotated = false;
@@ -79,6 +79,18 @@ char UnicodeToWindows1252(int c);
 
 // Decodes UTF-8 (a file name) into Windows-1252; bytes that are not valid UTF-8 become '?'.
 std::string Utf8ToWindows1252(const std::string& text);
+
+// The code page of the text the tool writes: 1252 (the default), another single-byte Windows
+// page or 65001 for UTF-8. Set once, before any page is read.
+void SetTextCodePage(int codePage);
+int TextCodePage();
+// A character in the text code page, white space and control characters as a blank as above;
+// in Windows-1252 '?' when it has no byte, in another single-byte page its stand-in first.
+std::string EncodeUnicode(int c);
+// GlyphsToWindows1252 in the text code page.
+std::string GlyphsToText(const std::vector<TGlyph>& glyphs);
+// A UTF-8 name (of a file) in the text code page.
+std::string Utf8ToText(const std::string& text);
 
 // Escapes & < > and " so that the text reads back unchanged from the HTML.
 void AppendEscaped(std::string& out, const std::string& text);

@@ -202,7 +202,7 @@ TRecognisedPage TPageRecognizer::Recognise(const TPageImage& image) {
                 line.Size = std::max(1.0, (above + below) * scale);
             }
             if (it.Confidence(tesseract::RIL_WORD) >= MinWordConfidence) {
-                std::string word = Utf8ToWindows1252(TextAt(it, tesseract::RIL_WORD));
+                std::string word = Utf8ToText(TextAt(it, tesseract::RIL_WORD));
                 if (word.find_first_not_of(' ') != std::string::npos) {
                     if (!line.Text.empty())
                         line.Text += ' ';

@@ -21,6 +21,7 @@
 #include "PDFDocument.h"
 #include "PageLayout.h"
 #include "PageRecognizer.h"
+#include "platform/CodePage.h"
 #include "platform/TempFiles.h"
 
 #include <condition_variable>
@@ -50,12 +51,34 @@ namespace {
 enum TExitCode { ExitDone = 0, ExitRead = 1, ExitWrite = 2, ExitPermission = 3, ExitUsage = 99 };
 constexpr int ExitPassword = 4; // said by -checkcopy only
 
-// Options of the usual pdftohtml command line that take a value; they are accepted and ignored.
+// Options of the usual pdftohtml command line that take a value; they are accepted and ignored,
+// but for -enc.
 const std::set<std::string> OptionsWithValue = {"-f",   "-l",   "-zoom", "-enc", "-fmt",
                                                 "-opw", "-upw", "-dev",  "-wbt"};
 
+// The code page an -enc value names ("UTF-8", "Windows-1251", "cp1251", "1251"), or 0.
+int EncodingCodePage(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (name == "utf-8" || name == "utf8")
+        return CpUtf8;
+    if (name == "latin1")
+        return CpWindows1252; // poppler's default name
+    for (const char* prefix : {"windows-", "cp"})
+        if (name.rfind(prefix, 0) == 0)
+            name.erase(0, std::string(prefix).size());
+    int number = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9' || number > 100000)
+            return 0;
+        number = number * 10 + (c - '0');
+    }
+    return IsSupportedCodePage(number) ? number : 0;
+}
+
 void Usage() {
-    std::fprintf(stderr, "usage: pdftohtml [-noframes] [-c] [-ocr [-ocrlang LANGUAGES]] [options] IN.pdf [OUT.html]\n"
+    std::fprintf(stderr, "usage: pdftohtml [-noframes] [-c] [-enc ENCODING] [-ocr [-ocrlang LANGUAGES]] [options] IN.pdf [OUT.html]\n"
                          "       pdftohtml -checkcopy IN.pdf\n");
 }
 
@@ -138,9 +161,11 @@ private:
 
 std::string DocumentHead(const fs::path& pdfFile) {
     std::string head = "<html>\n<head>\n<title>";
-    AppendEscaped(head, Utf8ToWindows1252(pdfFile.filename().string()));
-    head += "</title>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n"
-            "<meta name=\"generator\" content=\"Orvane pdftohtml\">\n</head>\n<body>\n";
+    AppendEscaped(head, Utf8ToText(pdfFile.filename().string()));
+    const int page = TextCodePage();
+    head += "</title>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+            std::string(page == CpUtf8 ? "UTF-8" : "windows-" + std::to_string(page)) +
+            "\">\n<meta name=\"generator\" content=\"Orvane pdftohtml\">\n</head>\n<body>\n";
     return head;
 }
 
@@ -412,6 +437,16 @@ int main(int argc, char** argv) {
         if (argument == "-h" || argument == "-help" || argument == "--help" || argument == "-?") {
             Usage();
             return ExitDone;
+        }
+        if (argument == "-enc" && i + 1 < argc) {
+            const int page = EncodingCodePage(argv[++i]);
+            if (!page) {
+                std::fprintf(stderr, "pdftohtml: unknown encoding %s (UTF-8, Windows-1250 to Windows-1258 or "
+                                     "Windows-874)\n", argv[i]);
+                return ExitUsage;
+            }
+            SetTextCodePage(page);
+            continue;
         }
         if (argument.size() > 1 && argument[0] == '-') {
             if (OptionsWithValue.count(argument) && i + 1 < argc)

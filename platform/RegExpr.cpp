@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <pcre2.h>
+#include <unicode/uchar.h>
+
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -119,19 +124,75 @@ std::array<std::uint8_t, TablesLength> BuildTables() {
     return t;
 }
 
-// One compile context for every object: read-only once built, so threads may share it.
-pcre2_compile_context* CompileContext() {
-    static pcre2_compile_context* context = [] {
+// The same tables for another single-byte page, from the Unicode properties of its characters:
+// its letters fold case and are word characters.
+std::array<std::uint8_t, TablesLength> BuildTables(int codePage) {
+    std::array<std::uint8_t, TablesLength> t = BuildTables();
+    auto setBit = [&](std::size_t map, int c) {
+        t[CbitsOffset + map + static_cast<std::size_t>(c) / 8] |= static_cast<std::uint8_t>(1u << (c & 7));
+    };
+    for (std::size_t map : {CbitUpper, CbitLower, CbitWord, CbitGraph, CbitPrint, CbitPunct})
+        for (int c = 0x80; c < 256; c += 8)
+            t[CbitsOffset + map + static_cast<std::size_t>(c) / 8] = 0;
+    for (int c = 0x80; c < 256; ++c) {
+        const auto u = static_cast<UChar32>(CodePageToCodePoint(codePage, static_cast<unsigned char>(c)));
+        const int lower = CodePointToCodePageByte(codePage, static_cast<char32_t>(u_tolower(u)));
+        const int upper = CodePointToCodePageByte(codePage, static_cast<char32_t>(u_toupper(u)));
+        t[LccOffset + c] = static_cast<std::uint8_t>(lower >= 0 ? lower : c);
+        t[FccOffset + c] = static_cast<std::uint8_t>(lower >= 0 && lower != c ? lower : upper >= 0 ? upper : c);
+        const bool letter = u_isalnum(u) || u_hasBinaryProperty(u, UCHAR_DIACRITIC);
+        if (u_isupper(u))
+            setBit(CbitUpper, c);
+        if (u_islower(u))
+            setBit(CbitLower, c);
+        if (letter) {
+            setBit(CbitWord, c);
+            t[CtypesOffset + c] |= CtypeWord;
+        }
+        if (u_isgraph(u))
+            setBit(CbitGraph, c);
+        if (u_isprint(u))
+            setBit(CbitPrint, c);
+        if (u_ispunct(u))
+            setBit(CbitPunct, c);
+    }
+    return t;
+}
+
+pcre2_compile_context* NewContext(const std::uint8_t* tables) {
+    pcre2_compile_context* c = pcre2_compile_context_create(nullptr);
+    if (!c)
+        throw std::bad_alloc();
+    std::uint32_t length = 0;
+    if (tables && pcre2_config(PCRE2_CONFIG_TABLES_LENGTH, &length) >= 0 && length == TablesLength)
+        pcre2_set_character_tables(c, tables);
+    // Lines of the program's texts end in CR LF, CR or LF; ^ and $ must see all three.
+    pcre2_set_newline(c, PCRE2_NEWLINE_ANYCRLF);
+    return c;
+}
+
+// One compile context per code page for every object: read-only once built, so threads may
+// share it. UTF-8 takes the engine's own tables and Unicode properties.
+pcre2_compile_context* CompileContext(int codePage) {
+    static pcre2_compile_context* classic = [] {
         static const std::array<std::uint8_t, TablesLength> tables = BuildTables();
-        pcre2_compile_context* c = pcre2_compile_context_create(nullptr);
-        std::uint32_t length = 0;
-        if (pcre2_config(PCRE2_CONFIG_TABLES_LENGTH, &length) >= 0 && length == TablesLength)
-            pcre2_set_character_tables(c, tables.data());
-        // Lines of the program's texts end in CR LF, CR or LF; ^ and $ must see all three.
-        pcre2_set_newline(c, PCRE2_NEWLINE_ANYCRLF);
-        return c;
+        return NewContext(tables.data());
     }();
-    return context;
+    if (codePage == 1252)
+        return classic;
+    // Kept to the end of the process, as the classic one is: compiled patterns point at the
+    // tables, and a pattern may still be matched while the program's statics are destroyed.
+    static std::mutex mutex;
+    static auto* others =
+        new std::map<int, std::pair<std::unique_ptr<std::array<std::uint8_t, TablesLength>>, pcre2_compile_context*>>;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& entry = (*others)[codePage];
+    if (!entry.second) {
+        if (codePage != CpUtf8)
+            entry.first = std::make_unique<std::array<std::uint8_t, TablesLength>>(BuildTables(codePage));
+        entry.second = NewContext(entry.first ? entry.first->data() : nullptr);
+    }
+    return entry.second;
 }
 
 bool JitAvailable() {
@@ -184,6 +245,7 @@ pcre2_match_data* Data(void* p) {
 struct TRegExpr::Compiled {
     pcre2_code* Code = nullptr;
     char Flags = 0;
+    int CodePage = 1252;
     bool Jit = false;
     ~Compiled() { pcre2_code_free(Code); }
 };
@@ -217,6 +279,13 @@ void TRegExpr::ClearDeadline() {
     FCurrent = nullptr;
 }
 
+void TRegExpr::SetCodePage(int codePage) {
+    if (codePage == FCodePage)
+        return;
+    FCodePage = codePage;
+    FCurrent = nullptr;
+}
+
 void TRegExpr::SetExpression(const std::string& pattern) {
     if (pattern == FExpression)
         return;
@@ -227,12 +296,14 @@ void TRegExpr::SetExpression(const std::string& pattern) {
 TRegExpr::Compiled& TRegExpr::Compile() {
     char flags = static_cast<char>('@' | (FModI ? 1 : 0) | (FModM ? 2 : 0) | (FModS ? 4 : 0) |
                                    (FModG ? 8 : 0) | (FHasDeadline ? 16 : 0));
-    if (FCurrent && FCurrent->Flags == flags)
+    if (FCurrent && FCurrent->Flags == flags && FCurrent->CodePage == FCodePage)
         return *FCurrent;
     if (FExpression.empty())
         throw ERegExpr("No expression");
 
     FKey.assign(1, flags);
+    FKey += static_cast<char>(FCodePage >> 8);
+    FKey += static_cast<char>(FCodePage & 0xFF);
     FKey += FExpression;
     auto found = FCache.find(FKey);
     if (found != FCache.end()) {
@@ -251,20 +322,27 @@ TRegExpr::Compiled& TRegExpr::Compile() {
         options |= PCRE2_DOTALL;
     if (!FModG)
         options |= PCRE2_UNGREEDY;
+    std::string expression = FExpression;
+    if (FCodePage == CpUtf8) {
+        // A text that is not well-formed is matched where it is, never rejected as a whole.
+        options |= PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+        if (!IsWellFormedUtf8(expression)) // the user's lists are Windows-1252
+            expression = Win1252ToUtf8(expression);
+    }
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(FExpression.data()), FExpression.size(),
-                                     options, &error, &offset, CompileContext());
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
+                                     options, &error, &offset, CompileContext(FCodePage));
     if (!code)
         throw ERegExpr(ErrorText(error) + " (at offset " + std::to_string(offset) + ")");
     if (FHasDeadline) {
         // The deadline is looked at by a callout at the start of the pattern, which the engine
         // calls at every position where it tries a match. The pattern as written compiled
         // above, so the callout changes neither its errors nor what it matches.
-        const std::string guarded = WithStartCallout(FExpression);
+        const std::string guarded = WithStartCallout(expression);
         if (pcre2_code* withCallout =
                 pcre2_compile(reinterpret_cast<PCRE2_SPTR>(guarded.data()), guarded.size(), options, &error,
-                              &offset, CompileContext())) {
+                              &offset, CompileContext(FCodePage))) {
             pcre2_code_free(code);
             code = withCallout;
         }
@@ -273,6 +351,7 @@ TRegExpr::Compiled& TRegExpr::Compile() {
     auto compiled = std::make_unique<Compiled>();
     compiled->Code = code;
     compiled->Flags = flags;
+    compiled->CodePage = FCodePage;
     compiled->Jit = JitAvailable() && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
 
     if (FCache.size() >= CacheLimit)
@@ -323,7 +402,7 @@ bool TRegExpr::ExecNext() {
         if (offset + 1 < FInput.size() && FInput[offset] == '\r' && FInput[offset + 1] == '\n')
             offset += 2;
         else
-            offset += 1;
+            offset = NextCharacter(FInput, offset, FCodePage);
         if (offset > FInput.size()) {
             FMatched = false;
             return false;

@@ -1,5 +1,8 @@
 #pragma once
-// Regular expressions on PCRE2, 8-bit, one byte is one character (Windows-1252 text).
+// Regular expressions on PCRE2, 8-bit, one byte is one character (Windows-1252 text), or
+// in the code page the object is switched to: another single-byte Windows page (its letters
+// fold case), or UTF-8 (UTF mode with Unicode properties: caseless matching and \w for every
+// script; a pattern that is not UTF-8 is read as Windows-1252).
 //
 // Modifiers: i (caseless), m (multi-line ^ and $), s (dot matches line breaks), g (greedy;
 // off means PCRE2_UNGREEDY). A new object has i off, m off, s on, g on. Modifiers may be
@@ -44,6 +47,10 @@ public:
     void SetModifierM(bool on) { FModM = on; }
     void SetModifierS(bool on) { FModS = on; }
     void SetModifierG(bool on) { FModG = on; }
+
+    // The code page of the texts matched from now on (Windows-1252 by default).
+    void SetCodePage(int codePage);
+    int CodePage() const { return FCodePage; }
 
     // A point in time after which every match raises ERegExprTimeout, also one that is running
     // then: the engine's own limit counts steps per starting position, so a pattern that
@@ -90,6 +97,7 @@ private:
     bool Search(std::size_t offset0);
 
     bool FModI = false, FModM = false, FModS = true, FModG = true;
+    int FCodePage = 1252;
     bool FHasDeadline = false;
     TClock::time_point FDeadline;
     void* FMatchContext = nullptr; // pcre2_match_context_8 with the deadline's callout

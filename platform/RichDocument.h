@@ -42,7 +42,7 @@ struct TPicture {
 };
 
 struct TTextItem {
-    std::string Text; // Windows-1252
+    std::string Text; // in the document's code page
     int Style = TextStyleNormal;
 };
 
@@ -68,6 +68,10 @@ public:
     void AddPicture(TPicture picture, bool newParagraph, int paraStyle = ParaStyleLeft);
     // A table always stands in a paragraph of its own. Returns the table, now owned here.
     TTable& AddTable(std::unique_ptr<TTable> table, int paraStyle = ParaStyleLeft);
+
+    // The code page of every text item (Windows-1252, another single-byte Windows page, or
+    // 65001 for UTF-8); the text of the exam it shows.
+    int CodePage = 1252;
 
     void Clear() { FParagraphs.clear(); }
     bool IsEmpty() const { return FParagraphs.empty(); }

@@ -1,8 +1,10 @@
 #include "platform/RtfWriter.h"
 
+#include "platform/CodePage.h"
 #include "platform/Lines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <variant>
 
@@ -36,6 +38,7 @@ public:
     explicit TRtfBuilder(const TRVStyle& style, std::size_t size = 0) : FStyle(style) { FOut.reserve(size); }
 
     TOut Build(const TRichDocument& document) {
+        FCodePage = document.CodePage;
         FOut += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1";
         FOut += "{\\fonttbl{\\f0\\fswiss\\fcharset0 ";
         Text(FStyle.FontName, true);
@@ -123,6 +126,8 @@ private:
                     // Other control characters have no meaning in a text run.
                 } else if (c < 0x80) {
                     FOut += static_cast<char>(c);
+                } else if (FCodePage != CpWindows1252 && !inFontTable) {
+                    i = Unicode(s, i);
                 } else {
                     FOut += "\\'";
                     FOut += Hex[c >> 4];
@@ -130,6 +135,39 @@ private:
                 }
             }
         }
+    }
+
+    // A character of another page as \uN (UTF-16, signed), with its Windows-1252 byte as the
+    // fallback for readers without Unicode. Returns the index of its last byte.
+    std::size_t Unicode(const std::string& s, std::size_t i) {
+        static const char Hex[] = "0123456789abcdef";
+        char32_t c;
+        std::size_t next = i;
+        if (FCodePage == CpUtf8) {
+            if (!DecodeUtf8(s, next, c)) {
+                c = 0xFFFD;
+                next = i + 1;
+            }
+        } else {
+            c = CodePageToCodePoint(FCodePage, static_cast<unsigned char>(s[i]));
+            next = i + 1;
+        }
+        const std::u16string units = c < 0x10000 ? std::u16string(1, static_cast<char16_t>(c))
+                                                 : std::u16string{static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+                                                                  static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+        const auto fallback = static_cast<unsigned char>(CodePointToWin1252(c));
+        for (char16_t unit : units) {
+            FOut += "\\u";
+            FOut += std::to_string(static_cast<std::int16_t>(unit));
+            if (fallback < 0x80) {
+                FOut += static_cast<char>(fallback == '\\' || fallback == '{' || fallback == '}' ? '?' : fallback);
+            } else {
+                FOut += "\\'";
+                FOut += Hex[fallback >> 4];
+                FOut += Hex[fallback & 15];
+            }
+        }
+        return next - 1;
     }
 
     void Picture(const TPicture& pic) {
@@ -204,6 +242,7 @@ private:
 
     const TRVStyle& FStyle;
     TOut FOut;
+    int FCodePage = CpWindows1252; // the whole document's, also in its table cells
 };
 
 } // namespace

@@ -14,6 +14,7 @@ packages=(
   python3-reportlab python3-pil qpdf
   unrtf
   libpugixml-dev libzip-dev libxml2-utils
+  libicu-dev
   dpkg-dev file
   libtesseract-dev tesseract-ocr-eng tesseract-ocr
 )

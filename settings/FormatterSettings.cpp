@@ -1,5 +1,6 @@
 #include "settings/FormatterSettings.h"
 
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 
@@ -58,6 +59,9 @@ void TFormatterSettings::LoadFromFile(const fs::path& iniFile) {
     OcrLanguages = Trim(ini.ReadString(Import, "OcrLanguages", OcrLanguages));
     if (OcrLanguages.empty())
         OcrLanguages = DefaultOcrLanguages;
+    CodePage = ini.ReadInteger(Import, "CodePage", CodePage);
+    if (CodePage != 0 && !IsSupportedCodePage(CodePage))
+        CodePage = 0; // a page the program cannot write: choose one from the source instead
 
     ExportDescription = ini.ReadBool(Export, "ExportDescription", ExportDescription);
     ExportIncompleteQuestions = ini.ReadBool(Export, "ExportIncompleteQuestions", ExportIncompleteQuestions);
@@ -115,6 +119,9 @@ void TFormatterSettings::SaveToFile(const fs::path& iniFile) {
         ini.WriteBool(Import, "OcrPages", OcrPages);
     if (OcrLanguages != DefaultOcrLanguages || ini.ValueExists(Import, "OcrLanguages"))
         ini.WriteString(Import, "OcrLanguages", OcrLanguages);
+    // The automatic choice needs no key; one that was written is kept up to date.
+    if (CodePage != 0 || ini.ValueExists(Import, "CodePage"))
+        ini.WriteInteger(Import, "CodePage", CodePage);
     ini.UpdateFile();
 }
 

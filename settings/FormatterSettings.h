@@ -54,6 +54,10 @@ public:
     // Learn the dump's own style (question numbers, choices, answers, page debris) before the
     // scan. Off gives the classic scan, byte for byte, which stored settings may rely on.
     bool AutoDetectStyle = true;
+    // The code page of the exam's text: 0 chooses it from the source (Windows-1252 whenever it
+    // holds the text, which keeps classic results byte for byte), or a Windows page number
+    // (1250 to 1258, 874), or 65001 for UTF-8.
+    std::int32_t CodePage = 0;
     TStrings ReplaceItems; // template, replacement, template, replacement, ...
     // Pages of a PDF without a text layer (scans) are read with OCR by our pdftohtml, in these
     // Tesseract languages ("eng", "eng+deu"). Off, pdftohtml runs as it always did.

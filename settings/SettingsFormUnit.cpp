@@ -9,8 +9,12 @@
 
 #include "ui_SettingsForm.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -21,6 +25,9 @@ QString MemoText(const TStrings& lines) {
         text << FromAnsi(line);
     return text.join('\n');
 }
+
+// The code pages in the order of the combo box's items; 0 chooses one from the source.
+constexpr int CodePageItems[] = {0, 1252, 1250, 1251, 1253, 1254, 1255, 1256, 1257, 1258, 874, 65001};
 
 } // namespace
 
@@ -38,6 +45,7 @@ TSettingsForm::TSettingsForm(QWidget* owner)
         connect(button, &QAbstractButton::clicked, this, &TSettingsForm::OnChange);
     connect(FUi->eOcrLanguages, &QLineEdit::textEdited, this, &TSettingsForm::OnChange);
     connect(FUi->ePageNumberRegExpr, &QLineEdit::textChanged, this, &TSettingsForm::OnChange);
+    connect(FUi->cbCodePage, qOverload<int>(&QComboBox::activated), this, &TSettingsForm::OnChange);
     connect(FUi->RunningTitlesMemo, &QPlainTextEdit::textChanged, this, &TSettingsForm::OnChange);
     connect(FUi->chkLaunchDesignerAfterSaving, &QCheckBox::clicked, this,
             &TSettingsForm::chkLaunchDesignerAfterSavingClick);
@@ -112,6 +120,14 @@ void TSettingsForm::LoadFromSettings(const TFormatterSettings& settings) {
     FUi->chbAutoDetectStyle->setChecked(settings.AutoDetectStyle);
     FUi->chbOcrPages->setChecked(settings.OcrPages);
     FUi->eOcrLanguages->setText(FromAnsi(settings.OcrLanguages));
+    // The items come from the localization text; without it (or with fewer) the numbers stand.
+    if (FUi->cbCodePage->count() != static_cast<int>(std::size(CodePageItems))) {
+        FUi->cbCodePage->clear();
+        for (int page : CodePageItems)
+            FUi->cbCodePage->addItem(page == 0 ? QStringLiteral("0") : QString::number(page));
+    }
+    const int* page = std::find(std::begin(CodePageItems), std::end(CodePageItems), settings.CodePage);
+    FUi->cbCodePage->setCurrentIndex(page == std::end(CodePageItems) ? 0 : static_cast<int>(page - CodePageItems));
     FUi->chbRemoveRunningTitles->setChecked(settings.RemoveRunningTitles);
     FUi->chbExportDescription->setChecked(settings.ExportDescription);
     FUi->chbExportIncomplete->setChecked(settings.ExportIncompleteQuestions);
@@ -138,6 +154,9 @@ void TSettingsForm::SaveToSettings(TFormatterSettings& settings) const {
     // Nothing named is the default language, as in orvane.ini.
     const std::string languages = Trim(ToAnsi(FUi->eOcrLanguages->text()));
     settings.OcrLanguages = languages.empty() ? std::string(DefaultOcrLanguages) : languages;
+    const int item = FUi->cbCodePage->currentIndex();
+    if (item >= 0 && item < static_cast<int>(std::size(CodePageItems)))
+        settings.CodePage = CodePageItems[item];
 
     settings.RemovePageNumbers = FUi->chbRemovePageNumbers->isChecked();
     settings.UseRegexToRemovePageNumbers = FUi->chbUseRegExprForPageNumber->isChecked();

@@ -1,11 +1,14 @@
 #include "shell/MainFormUnit.h"
 
+#include "platform/CodePage.h"
+
 #include "extract/ExtractImagesFormUnit.h"
 #include "extract/PDFImageExtractor.h"
 #include "import/SourceFile.h"
 #include "model/Exam.h"
 #include "model/Question.h"
 #include "model/TextArea.h"
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/MessageTarget.h"
 #include "platform/ProgramPaths.h"
@@ -466,7 +469,10 @@ bool TMainForm::SaveFileAs() {
 }
 
 void TMainForm::DoFind() {
-    const std::string text = FFindDialog->FindTextAnsi();
+    // Looked for in the exam's own code page, so that every script can be found.
+    const int codePage = FSourceFile->CodePage();
+    const std::string text = codePage == CpWindows1252 ? FFindDialog->FindTextAnsi()
+                                                       : FromUtf16(FFindDialog->FindText().toStdU16String(), codePage);
     if (text.empty())
         return;
     const int options = FFindDialog->Options();

@@ -1,6 +1,7 @@
 #include "shell/QtRichView.h"
 
 #include "model/TextArea.h"
+#include "platform/CodePage.h"
 #include "shell/FormatterLocalizationStore.h"
 #include "shell/QtRoutines.h"
 
@@ -31,18 +32,22 @@ QTextBlockFormat BlockFormat(int paraStyle) {
 
 // Line breaks inside a text item become paragraph breaks of the same style, as in the views
 // of the source text.
-QString ShownText(const std::string& text) {
-    QString shown = FromAnsi(text);
+QString FromCodePage(const std::string& text, int codePage) {
+    return codePage == CpWindows1252 ? FromAnsi(text) : QString::fromStdU16String(ToUtf16(text, codePage));
+}
+
+QString ShownText(const std::string& text, int codePage) {
+    QString shown = FromCodePage(text, codePage);
     shown.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator));
     shown.replace(QChar('\r'), QChar::ParagraphSeparator);
     shown.replace(QChar('\n'), QChar::ParagraphSeparator);
     return shown;
 }
 
-std::string StoredText(const QString& shown) {
+std::string StoredText(const QString& shown, int codePage) {
     QString text = shown;
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return ToAnsi(text);
+    return codePage == CpWindows1252 ? ToAnsi(text) : FromUtf16(text.toStdU16String(), codePage);
 }
 
 QImage PictureImage(const TPicture& picture) {
@@ -113,7 +118,7 @@ void ExtractSelection(const TRichDocument& document, const TRichView::TDocSpans&
                 const int start = std::max(from, span.Start);
                 const int end = std::min(to, span.End);
                 if (start < end) {
-                    out.AddText(StoredText(span.Shown.mid(start - span.Start, end - start)), text->Style,
+                    out.AddText(StoredText(span.Shown.mid(start - span.Start, end - start), out.CodePage), text->Style,
                                 newParagraph, para.Style);
                     newParagraph = false;
                 }
@@ -233,7 +238,7 @@ void TRichView::EmitDocument(QTextCursor& cursor, const TRichDocument& source, T
             TItemSpan span;
             span.Start = cursor.position();
             if (const auto* text = std::get_if<TTextItem>(&item)) {
-                span.Shown = ShownText(text->Text);
+                span.Shown = ShownText(text->Text, FDocument.CodePage); // table cells too: the view's page
                 const QTextCharFormat format = CharFormat(text->Style);
                 const QStringList pieces = span.Shown.split(QChar::ParagraphSeparator);
                 for (int i = 0; i < pieces.size(); ++i) {
@@ -317,7 +322,7 @@ bool TRichView::SearchText(const std::string& text, int options) {
         flags |= QTextDocument::FindWholeWords;
     if (!(options & soDown))
         flags |= QTextDocument::FindBackward;
-    const QTextCursor found = document()->find(FromAnsi(text), textCursor(), flags);
+    const QTextCursor found = document()->find(FromCodePage(text, FDocument.CodePage), textCursor(), flags);
     if (found.isNull())
         return false;
     setTextCursor(found);
@@ -331,6 +336,7 @@ bool TRichView::HasSelection() const {
 
 TRichDocument TRichView::SelectionDocument() const {
     TRichDocument selection;
+    selection.CodePage = FDocument.CodePage;
     const QTextCursor cursor = textCursor();
     if (cursor.hasSelection())
         ExtractSelection(FDocument, FSpans, cursor.selectionStart(), cursor.selectionEnd(), selection);
@@ -357,7 +363,7 @@ QMimeData* TRichView::createMimeDataFromSelection() const {
     auto* data = new QMimeData;
     if (!HasSelection())
         return data;
-    QString plain = FromAnsi(SelectedText());
+    QString plain = FromCodePage(SelectedText(), FDocument.CodePage);
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     data->setText(plain);
     const QByteArray rtf = QByteArray::fromStdString(DocumentToRtf(SelectionDocument(), *FStyle));

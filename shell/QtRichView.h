@@ -42,7 +42,7 @@ public:
     // The selected part of the document: partial texts, whole pictures, and of a table the
     // rows the selection touches (or the selected part of one cell's content).
     TRichDocument SelectionDocument() const;
-    std::string SelectedText() const; // Windows-1252, lines separated by CR LF
+    std::string SelectedText() const; // in the document's code page, lines separated by CR LF
     void CopySelection();             // plain text and RTF to the clipboard
 
     // The context menu (the main window's Copy, Select All, -, Find). Without one the view

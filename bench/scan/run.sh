@@ -5,7 +5,10 @@
 # most 4.5) and the peak memory as a multiple of the source size (goal: at most 20).
 # Goal for text to text: at least 20 MB/s.
 #
-# Then the same import with style recognition against the classic scan (goal: at most 1.15x).
+# Then the same import with style recognition against the classic scan (goal: at most 1.15x),
+# and the same questions in UTF-8 (Cyrillic and Greek words) against Windows-1252 (Western
+# accented words), side by side (goal: at most 1.3x); with BEFORE=path/to/an/older/orvanec the
+# Windows-1252 dump is timed with it too (goal: as fast as before).
 #
 #   bench/scan/run.sh [BIN_DIR] [RUNS]
 # BIN_DIR defaults to build/bin; the dumps go to a temporary folder that is removed afterwards.
@@ -77,3 +80,22 @@ done
 echo "x_wall, x_cpu: the import with style recognition over the classic import (goal: at most 1.15x)"
 echo "best of $runs runs, seconds; x_grep: text to text wall time over grep's; mem: peak resident size over" \
   "the source size (goal: at most 20x); goal for text to text: at least 20 MB/s"
+
+# The same questions in UTF-8 and in Windows-1252, text to text, side by side. Goal: UTF-8 at
+# most 1.3 times the Windows-1252 time; Windows-1252 as fast as before (BEFORE, when given).
+before=${BEFORE:-}
+printf '%-6s | %9s %9s | %9s %9s | %7s %7s' count w1252_s w1252_cpu utf8_s utf8_cpu x_wall x_cpu
+[ -n "$before" ] && printf ' | %9s %9s %7s' before_s bef_cpu x_before
+printf '\n'
+for count in 4000 16000; do
+  python3 "$here/scripts.py" "$work/dump-$count.txt" "$work/w1252-$count.txt" "$work/utf8-$count.txt"
+  read -r ww wc _ < <(best "$orvanec" --ini "$ini" "$work/w1252-$count.txt" "$work/out.txt")
+  read -r uw uc _ < <(best "$orvanec" --ini "$ini" "$work/utf8-$count.txt" "$work/out.txt")
+  printf '%-6s | %9s %9s | %9s %9s | %6sx %6sx' "$count" "$ww" "$wc" "$uw" "$uc" "$(div "$uw" "$ww")" "$(div "$uc" "$wc")"
+  if [ -n "$before" ]; then
+    read -r bw bc _ < <(best "$before" --ini "$ini" "$work/w1252-$count.txt" "$work/out.txt")
+    printf ' | %9s %9s %6sx' "$bw" "$bc" "$(div "$wc" "$bc")"
+  fi
+  printf '\n'
+done
+echo "x_wall, x_cpu: UTF-8 over Windows-1252 (goal: at most 1.3x); x_before: Windows-1252 cpu now over before"

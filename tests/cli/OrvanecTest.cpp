@@ -288,6 +288,36 @@ TEST_F(OrvanecTest, OcrOptionsTakeOnOffAndLanguages) {
     EXPECT_EQ(r.Exit, 0) << r.Err;
 }
 
+// The summary names a page other than Windows-1252, and what a fixed page could not hold.
+TEST_F(OrvanecTest, CodePageIsNamedAndCanBeFixed) {
+    WriteFile(Folder / "uk.txt", "1. \u0429\u043E \u0446\u0435?\r\nA. \u0442\u0430\u043A\r\nB. \u043D\u0456\r\n"
+                                 "Answer: A\r\n");
+    const std::string source = (Folder / "uk.txt").string(), target = (Folder / "uk-out.txt").string();
+    const struct {
+        std::vector<std::string> Options;
+        std::string Ending;    // of the summary line
+        std::string Question; // the export's question line, in the page
+    } cases[] = {
+        {{}, ", code page: Windows-1251\n", "\r\nQ1\r\xD9\xEE \xF6\xE5?"},
+        {{"--codepage", "65001"}, ", code page: UTF-8\n", "\xEF\xBB\xBF\r\nQ1\r\xD0\xA9\xD0\xBE \xD1\x86\xD0\xB5?"},
+        {{"--codepage=1252"}, ", code page: Windows-1252, unfit characters: 9\n", "\r\nQ1\r?? ???"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--ini", Ini};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        args.insert(args.end(), {source, target});
+        const TRunResult r = RunOrvanec(Folder, args);
+        EXPECT_EQ(r.Exit, 0) << r.Err;
+        EXPECT_TRUE(r.Out.ends_with(c.Ending)) << r.Out;
+        EXPECT_EQ(ReadWholeFile(target).rfind(c.Question, 0), 0u) << testing::PrintToString(ReadWholeFile(target));
+    }
+    for (const char* bad : {"437", "x", "-1", ""}) {
+        const TRunResult r = RunOrvanec(Folder, {"--codepage", bad, source, target});
+        EXPECT_EQ(r.Exit, 2) << bad;
+        EXPECT_NE(r.Err.find("--codepage"), std::string::npos) << r.Err;
+    }
+}
+
 TEST_F(OrvanecTest, ProgressBarOnATerminal) {
     int master = -1;
     const std::string source = (Folder / "exam.txt").string(), target = (Folder / "o.txt").string();

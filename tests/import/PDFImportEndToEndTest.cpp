@@ -46,16 +46,19 @@ TEST(PDFImportEndToEnd, TwoPagesGiveTheirQuestionsInOrder) {
     const TRunResult r = Import(folder, Fixtures / "two-pages.pdf", folder / "exam.txt");
     ASSERT_EQ(r.Exit, 0) << r.Err;
     // Question 3's choices stand side by side on the page, on one line: the recognition
-    // splits them.
-    EXPECT_EQ(r.Out, "questions: 4, incomplete: 0, pattern: Question NO: \\d{1,3}, style: QUESTION NO: n / A. / Answer:\n");
+    // splits them. The greater-or-equal sign of question 2 is in no single-byte page: the
+    // exam is UTF-8.
+    EXPECT_EQ(r.Out, "questions: 4, incomplete: 0, pattern: Question NO: \\d{1,3}, style: QUESTION NO: n / A. / "
+                     "Answer:, code page: UTF-8\n");
 
     const std::string text = ReadWholeFile(folder / "exam.txt");
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u); // a byte-order mark says it is UTF-8
     const std::string questions[] = {
         "Q1\rWhich service maps names & ports to <addresses> for a \"client\"?\r\n\r\n"
         "A. ARP\r\nB. DNS\r\nC. DHCP\r\nD. ICMP\r\n\r\nAnswer: B\r\n\r\n"
-        "Explanation:\r\nDNS resolves host names, caf\xE9 \x96 \x80"
+        "Explanation:\r\nDNS resolves host names, caf\xC3\xA9 \xE2\x80\x93 \xE2\x82\xAC"
         "5 per query.\r\n",
-        "Q2\rWhich value is ? 10?\r\n\r\nA. 7\r\nB. 12\r\n\r\nAnswer: B\r\n",
+        "Q2\rWhich value is \xE2\x89\xA5 10?\r\n\r\nA. 7\r\nB. 12\r\n\r\nAnswer: B\r\n",
         "Q3\rWhich value measures delay?\r\n\r\nA. Latency\r\nB. Throughput\r\n\r\nAnswer: A\r\n",
         "Q4\rWhich layer routes packets?\r\n\r\nA. Network\r\nB. Session\r\n\r\nAnswer: A\r\n",
     };

@@ -251,4 +251,21 @@ TEST(ExamRoutinesUtf8, ConversionKeepsMalformedLinesAndMarksMissingCharacters) {
     EXPECT_EQ(lines, (TStrings{"caf\xE9", "\x80 5", "?!", "caf\xE9 (ANSI)", "cut \xC3", "ascii", "?kept"}));
 }
 
+// In UTF-8 the lines are measured in characters: a Cyrillic line of 30 letters is as short as
+// an English one, however many bytes it takes.
+TEST_F(ExamRoutinesTest, Utf8LinesAreMeasuredInCharacters) {
+    const std::string word = "\u0441\u043B\u043E\u0432\u043E "; // five letters and a blank
+    std::string current;
+    for (int i = 0; i < 5; ++i)
+        current += word;
+    current.pop_back(); // 29 characters, 54 bytes
+    const std::string next = "\u0434\u0430\u043B\u0456 \u0442\u0435\u043A\u0441\u0442";
+    RegExpr.SetCodePage(65001);
+    EXPECT_EQ(TExamRoutines::GetMaxLineLength(RegExpr, {current, next}), 29);
+    EXPECT_FALSE(TExamRoutines::CanJoinLines(RegExpr, 80, false, next, current)); // 29 < 40
+    EXPECT_TRUE(TExamRoutines::CanJoinLines(RegExpr, 58, false, next, current));  // 29 >= 29
+    RegExpr.SetCodePage(1252);
+    EXPECT_EQ(TExamRoutines::GetMaxLineLength(RegExpr, {current, next}), 54);
+}
+
 } // namespace

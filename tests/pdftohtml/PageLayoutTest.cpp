@@ -296,6 +296,31 @@ TEST(PdfToHtmlCodePage, ComposesSpacingAccentsWithTheirLetters) {
         EXPECT_EQ(GlyphsToWindows1252(c.Glyphs), c.Text) << c.Name;
 }
 
+// In another text code page: letters composed over their accents are kept whole, characters
+// the page lacks get a stand-in, blanks stay blanks.
+TEST(PdfToHtmlCodePage, TextInThePageAskedFor) {
+    const struct {
+        int Page;
+        std::vector<TGlyph> Glyphs;
+        std::string Text;
+    } cases[] = {
+        {65001, {{0x2C7, 1, 5}, {'C', 0, 7}, {'a', 7, 12}}, "\xC4\x8C" "a"},
+        {65001, {{0x2265, 0, 5}, {0x2003, 5, 8}, {0x41F, 8, 14}}, "\xE2\x89\xA5 \xD0\x9F"},
+        {1250, {{0x2C7, 1, 5}, {'C', 0, 7}, {0x2010, 7, 12}}, "\xC8-"},
+        {1251, {{0x41F, 0, 5}, {0x2265, 5, 9}, {0x65E5, 9, 20}}, "\xCF>=?"},
+    };
+    for (const auto& c : cases) {
+        SetTextCodePage(c.Page);
+        EXPECT_EQ(GlyphsToText(c.Glyphs), c.Text) << c.Page;
+    }
+    SetTextCodePage(1252);
+    EXPECT_EQ(GlyphsToText(cases[0].Glyphs), "Ca"); // the default keeps the classic text
+    EXPECT_EQ(Utf8ToText("\xD0\x9F.pdf"), "?.pdf");
+    // The file name's decoder refuses what is no character: an overlong "/" and a surrogate.
+    EXPECT_EQ(Utf8ToWindows1252("a\xC0\xAFz"), "a??z");
+    EXPECT_EQ(Utf8ToWindows1252("a\xED\xA0\x80z"), "a???z");
+}
+
 // A page two million points tall with a UserUnit of 1000: positions beyond what the output
 // units hold must neither overflow nor put every line on one top.
 TEST(PdfToHtmlLayout, ScalesAHugePageDownToFitTheUnits) {

@@ -270,6 +270,32 @@ TEST_F(PdfToHtmlTool, WritesTwoPagesInReadingOrder) {
     EXPECT_NE(content.find("&amp; ports to &lt;addresses&gt; for a &quot;client&quot;?"), std::string::npos);
 }
 
+// -enc: the same page in UTF-8 or another Windows page, and the HTML says which.
+TEST_F(PdfToHtmlTool, WritesTheEncodingAskedFor) {
+    const struct {
+        const char* Encoding;
+        std::string Charset;
+        std::string Line; // question 2, "Which value is \u2265 10?"
+    } cases[] = {
+        {"UTF-8", "UTF-8", "Which value is \xE2\x89\xA5 10?"},
+        {"windows-1251", "windows-1251", "Which value is &gt;= 10?"},
+        {"cp1252", "windows-1252", "Which value is ? 10?"},
+    };
+    for (const auto& c : cases) {
+        const fs::path html = Folder / "enc.html";
+        TRun run = RunTool({"-noframes", "-c", "-enc", c.Encoding, (Fixtures / "two-pages.pdf").string(), html.string()},
+                           Folder);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const std::string content = ReadFile(html);
+        EXPECT_NE(content.find("charset=" + c.Charset + "\""), std::string::npos) << c.Encoding;
+        EXPECT_NE(content.find(c.Line), std::string::npos) << c.Encoding;
+        fs::remove(html);
+    }
+    TRun bad = RunTool({"-enc", "EBCDIC", (Fixtures / "two-pages.pdf").string(), (Folder / "x.html").string()}, Folder);
+    EXPECT_EQ(bad.ExitCode, 99);
+    EXPECT_NE(bad.Err.find("EBCDIC"), std::string::npos);
+}
+
 // Pages are read side by side; they come out in order all the same, with their pictures.
 TEST_F(PdfToHtmlTool, ManyPagesComeOutInOrder) {
     const fs::path html = Folder / "many.html";

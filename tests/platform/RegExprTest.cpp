@@ -1,4 +1,5 @@
 #include "platform/RegExpr.h"
+#include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -253,4 +254,47 @@ TEST(RegExpr, Split) {
     EXPECT_EQ(pieces, (std::vector<std::string>{"abc"}));
     r.Split(",", pieces);
     EXPECT_EQ(pieces, (std::vector<std::string>{"", ""}));
+}
+
+// In the exam's code page: caseless matching and \w for every script, one character at a time.
+TEST(RegExprCodePage, CaseAndWordsFollowThePage) {
+    const struct {
+        int Page;
+        std::string Pattern, Input, Match;
+    } cases[] = {
+        {65001, "\u043F\u0440\u0438\u0432\u0456\u0442", "\u041F\u0420\u0418\u0412\u0406\u0422!", "\u041F\u0420\u0418\u0412\u0406\u0422"},
+        {65001, "\\w+", "Gr\u00F6\u00DFe", "Gr\u00F6\u00DFe"},
+        {65001, "\\w+", "\u03BC\u03AD\u03B3\u03B5\u03B8\u03BF\u03C2 x", "\u03BC\u03AD\u03B3\u03B5\u03B8\u03BF\u03C2"},
+        {65001, "^.{3}$", "\u65E5\u672C\u8A9E", "\u65E5\u672C\u8A9E"},
+        {65001, "r\xE9ponse", "R\u00C9PONSE", "R\u00C9PONSE"}, // a Windows-1252 pattern of the user's lists
+        {1251, "\xEF\xF0\xE8\xE2\xB3\xF2", "\xCF\xD0\xC8\xC2\xB2\xD2", "\xCF\xD0\xC8\xC2\xB2\xD2"},
+        {1251, "\\w+", "\xEA\xE8\xBF\xE2 x", "\xEA\xE8\xBF\xE2"},
+        {1253, "\xE1\xE8\xDE\xED\xE1", "\xC1\xC8\xC7\xCD\xC1", ""}, // the accent is no case
+        {1253, "\xE1\xE8\xE7\xED\xE1", "\xC1\xC8\xC7\xCD\xC1", "\xC1\xC8\xC7\xCD\xC1"},
+    };
+    for (const auto& c : cases) {
+        TRegExpr r;
+        r.SetModifierI(true);
+        r.SetCodePage(c.Page);
+        r.SetExpression(c.Pattern);
+        EXPECT_EQ(r.Exec(c.Input), !c.Match.empty()) << c.Page << " " << c.Pattern;
+        if (!c.Match.empty())
+            EXPECT_EQ(r.Match(0), c.Match) << c.Page << " " << c.Pattern;
+    }
+}
+
+// Empty matches move on by a whole character, and a text that is not UTF-8 is no error.
+TEST(RegExprCodePage, Utf8MatchesNeverSplitACharacter) {
+    TRegExpr r;
+    r.SetCodePage(CpUtf8);
+    r.SetExpression("x*");
+    EXPECT_EQ(r.Replace("\u00E9\u65E5", "-"), "-\u00E9-\u65E5-");
+    std::vector<std::string> pieces;
+    r.SetExpression("x?");
+    r.Split("\u041F\u0438", pieces);
+    for (const std::string& piece : pieces)
+        EXPECT_TRUE(IsWellFormedUtf8(piece)) << testing::PrintToString(piece);
+    r.SetExpression("b");
+    EXPECT_TRUE(r.Exec("a\xE9\xFF b"));
+    EXPECT_EQ(r.MatchPos(0), 5u);
 }

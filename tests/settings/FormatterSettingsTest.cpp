@@ -28,6 +28,29 @@ protected:
     }
 };
 
+// CodePage: read when it names a page the program writes, written when it is not automatic or
+// was written before; with the automatic choice and no key the file stays as it was.
+TEST_F(FormatterSettingsTest, CodePageKey) {
+    const std::pair<std::string, int> reads[] = {{"1251", 1251}, {"65001", 65001}, {"0", 0}, {"437", 0}, {"x", 0}};
+    for (const auto& [value, page] : reads) {
+        WriteFile(Ini, "[import]\r\nCodePage=" + value + "\r\n");
+        TFormatterSettings s;
+        s.LoadFromFile(Ini);
+        EXPECT_EQ(s.CodePage, page) << value;
+    }
+    std::filesystem::remove(Ini);
+    TFormatterSettings s;
+    s.LoadFromFile(Ini);
+    s.SaveToFile(Ini);
+    EXPECT_EQ(ReadFile(Ini).find("CodePage"), std::string::npos);
+    s.CodePage = 1253;
+    s.SaveToFile(Ini);
+    EXPECT_NE(ReadFile(Ini).find("CodePage=1253\r\n"), std::string::npos);
+    s.CodePage = 0;
+    s.SaveToFile(Ini);
+    EXPECT_NE(ReadFile(Ini).find("CodePage=0\r\n"), std::string::npos);
+}
+
 } // namespace
 
 TEST_F(FormatterSettingsTest, FirstStartWithoutFiles) {

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -309,6 +310,22 @@ TEST_F(SettingsDialogTest, NumberingFormatRadioButtons) {
         Form->SaveToSettings(saved);
         EXPECT_EQ(saved.ExportNumberingFormat, stored >= 1 && stored <= 4 ? stored : 4);
     }
+}
+
+TEST_F(SettingsDialogTest, CodePageComboBox) {
+    const std::pair<int, int> cases[] = {{0, 0}, {1252, 1}, {1251, 3}, {874, 10}, {65001, 11}, {437, 0}};
+    for (const auto& [stored, item] : cases) {
+        SCOPED_TRACE(stored);
+        Settings.CodePage = stored;
+        Open();
+        QComboBox& combo = Get<QComboBox>("cbCodePage");
+        EXPECT_EQ(combo.count(), 12);
+        EXPECT_EQ(combo.currentIndex(), item);
+        TFormatterSettings saved;
+        Form->SaveToSettings(saved);
+        EXPECT_EQ(saved.CodePage, stored == 437 ? 0 : stored);
+    }
+    EXPECT_EQ(Get<QComboBox>("cbCodePage").itemText(3).toStdString(), "Windows-1251, Cyrillic");
 }
 
 TEST_F(SettingsDialogTest, RunningTitlesAndFormatsAreTrimmedAsAWhole) {

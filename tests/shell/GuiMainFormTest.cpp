@@ -5,6 +5,7 @@
 
 #include "import/SourceFile.h"
 #include "model/Exam.h"
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/Lines.h"
 #include "settings/FormatterSettings.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -226,6 +228,41 @@ TEST_F(MainFormTest, APdfWithACapitalExtensionIsConvertedAndShown) {
     // The work folder goes with the program.
     FForm.reset();
     EXPECT_FALSE(fs::exists(work));
+}
+
+// A dump in another script: the status bar names its page, and the views, the copy and Find
+// work in its own letters.
+TEST_F(MainFormTest, ADumpInAnotherScriptIsShownCopiedAndFoundInItsLetters) {
+    TMainForm& form = Open();
+    const fs::path greek = FFolder.Path() / "greek.txt";
+    fs::copy_file(fs::path(ORVANE_FIXTURES) / "codepages" / "greek.txt", greek);
+    ASSERT_TRUE(Import(greek));
+    const TSourceFile& source = form.SourceFile();
+    ASSERT_NE(source.Exam(), nullptr);
+    EXPECT_EQ(source.Exam()->CodePage(), 1253);
+    EXPECT_TRUE(form.StatusPanel()->text().endsWith(", code page: Windows-1253")) << form.StatusPanel()->text().toStdString();
+
+    Tree().setCurrentItem(Question(1));
+    const QString answer = QString::fromUtf8("\u0395\u03AF\u03BA\u03BF\u03C3\u03B9 \u03C4\u03AD\u03C3\u03C3\u03B5\u03C1\u03B1");
+    EXPECT_TRUE(form.RichView()->toPlainText().contains(answer));
+    EXPECT_TRUE(form.OriginalTextRichView()->toPlainText().contains(answer));
+    form.RichView()->selectAll();
+    form.RichView()->CopySelection();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->text().contains(answer));
+    EXPECT_TRUE(data->data("text/rtf").contains("\\u917")); // the capital epsilon
+
+    // Found in any letter case, in the first question that holds it.
+    Tree().setCurrentItem(Tree().topLevelItem(0));
+    TFindDialog& find = form.FindDialog();
+    find.SetFindText(QString::fromUtf8("\u03B1\u03B8\u03AE\u03BD\u03B1")); // lower case
+    find.SetOptions(soDown);
+    form.DoFind();
+    EXPECT_EQ(Tree().currentItem(), Question(0));
+    EXPECT_EQ(QString::fromStdU16String(ToUtf16(form.RichView()->SelectedText(), 1253)),
+              QString::fromUtf8("\u0391\u03B8\u03AE\u03BD\u03B1"));
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(MainFormTest, FindGoesFromQuestionToQuestionBothWays) {
