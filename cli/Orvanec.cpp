@@ -355,7 +355,7 @@ int TRun::Execute() {
     if (FTargetKind == TTargetKind::Platform)
         std::cout << ", skipped: " << FSkipped;
     if (!FExam.RecognisedStyle().empty())
-        std::cout << ", style: " << FExam.RecognisedStyle();
+        std::cout << ", style: " << ToUtf8(FExam.RecognisedStyle(), FExam.CodePage()); // the labels are the dump's
     // The classic page goes without saying; any other is named, with what it could not hold.
     if (FExam.CodePage() != CpWindows1252 || FExam.UnfitCharacters() != 0)
         std::cout << ", code page: " << CodePageName(FExam.CodePage());

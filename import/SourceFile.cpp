@@ -302,9 +302,12 @@ void TSourceFile::TellWhenNoQuestion() {
 void TSourceFile::ShowResult() {
     ClearStatus();
     if (FExam && StatusBar) {
-        std::string text = FExam->RecognisedStyle().empty()
-                               ? FExam->QuestionNumberPattern()
-                               : FExam->QuestionNumberPattern() + ", style: " + FExam->RecognisedStyle();
+        // The style quotes the dump's labels, in the exam's page; the status bar reads Windows-1252.
+        const std::string style = FExam->CodePage() == CpWindows1252
+                                      ? FExam->RecognisedStyle()
+                                      : FromUtf8(ToUtf8(FExam->RecognisedStyle(), FExam->CodePage()), CpWindows1252);
+        std::string text = style.empty() ? FExam->QuestionNumberPattern()
+                                         : FExam->QuestionNumberPattern() + ", style: " + style;
         // The classic page goes without saying; any other is named, with what it could not hold.
         if (FExam->CodePage() != CpWindows1252 || FExam->UnfitCharacters() != 0)
             text += ", code page: " + CodePageName(FExam->CodePage());
