@@ -301,6 +301,17 @@ TEST_F(OrvanecTest, CodePageIsNamedAndCanBeFixed) {
     }
 }
 
+// The style quotes the dump's labels; the console reads them in UTF-8 whatever the exam's page.
+TEST_F(OrvanecTest, StyleIsNamedInUtf8) {
+    WriteFile(Folder / "ru.txt", "Вопрос 1\r\nЧто?\r\nA. да\r\n"
+                                 "B. нет\r\nОтвет: A\r\n");
+    const TRunResult r = RunOrvanec(Folder, {"--ini", Ini, (Folder / "ru.txt").string(), (Folder / "out.txt").string()});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_TRUE(r.Out.ends_with(", style: Вопрос n / A. / Ответ:, "
+                                "code page: Windows-1251\n"))
+        << r.Out;
+}
+
 TEST_F(OrvanecTest, ProgressBarOnATerminal) {
     int master = -1;
     const std::string source = (Folder / "exam.txt").string(), target = (Folder / "o.txt").string();
