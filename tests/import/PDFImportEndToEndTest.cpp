@@ -49,7 +49,7 @@ TEST(PDFImportEndToEnd, TwoPagesGiveTheirQuestionsInOrder) {
     // splits them.
     EXPECT_EQ(r.Out, "questions: 4, incomplete: 0, pattern: Question NO: \\d{1,3}, style: QUESTION NO: n / A. / Answer:\n");
 
-    const std::string text = ReadWholeFile(folder / "exam.txt");
+    const std::string text = ReadFile(folder / "exam.txt");
     const std::string questions[] = {
         "Q1\rWhich service maps names & ports to <addresses> for a \"client\"?\r\n\r\n"
         "A. ARP\r\nB. DNS\r\nC. DHCP\r\nD. ICMP\r\n\r\nAnswer: B\r\n\r\n"
@@ -84,7 +84,7 @@ TEST(PDFImportEndToEnd, JpegPictureReachesTheRtfExport) {
                           (Fixtures / "pictures.pdf").string(), (folder / "html" / "pictures.html").string()})
                   .Exit,
               0);
-    const std::string jpeg = ReadWholeFile(folder / "html" / "pictures-1_1.jpg");
+    const std::string jpeg = ReadFile(folder / "html" / "pictures-1_1.jpg");
     ASSERT_GT(jpeg.size(), 2u);
     ASSERT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
     static const char Hex[] = "0123456789abcdef";
@@ -94,7 +94,7 @@ TEST(PDFImportEndToEnd, JpegPictureReachesTheRtfExport) {
         hex += Hex[c & 15];
     }
     std::string rtf;
-    for (char c : ReadWholeFile(folder / "exam.rtf"))
+    for (char c : ReadFile(folder / "exam.rtf"))
         if (c != '\n' && c != '\r')
             rtf += c;
     EXPECT_NE(rtf.find("{\\pict\\jpegblip\\picw32\\pich24\\picwgoal480\\pichgoal360" + hex + "}"),
@@ -109,7 +109,7 @@ TEST(PDFImportEndToEnd, TwoColumnsReadColumnByColumn) {
     const TRunResult r = Import(folder, Fixtures / "two-columns.pdf", folder / "exam.txt");
     ASSERT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out.rfind("questions: 21, incomplete: 0", 0), 0u) << r.Out;
-    const std::string text = ReadWholeFile(folder / "exam.txt");
+    const std::string text = ReadFile(folder / "exam.txt");
     EXPECT_TRUE(HoldsInOrder(
         text,
         {"Q2\rWhich station of the underground is named in the list below? Choose the \xE9"
@@ -124,7 +124,7 @@ TEST(PDFImportEndToEnd, TwoColumnsReadColumnByColumn) {
 
     const TRunResult off = Import(folder, Fixtures / "two-columns.pdf", folder / "classic.txt", StyleOff);
     ASSERT_EQ(off.Exit, 0) << off.Err;
-    const std::string classic = ReadWholeFile(folder / "classic.txt");
+    const std::string classic = ReadFile(folder / "classic.txt");
     EXPECT_NE(classic.find("Networking Exam Guide - Chapter 1: Introduction"), std::string::npos);
     EXPECT_NE(classic.find("Page 2 of 3"), std::string::npos);
 }
@@ -138,7 +138,7 @@ TEST(PDFImportEndToEnd, WatermarkStaysOutOfTheChoices) {
         const TRunResult r =
             Import(folder, Fixtures / "watermark.pdf", folder / "exam.txt", style ? "" : StyleOff);
         ASSERT_EQ(r.Exit, 0) << r.Err;
-        const std::string text = ReadWholeFile(folder / "exam.txt");
+        const std::string text = ReadFile(folder / "exam.txt");
         // The recognition also parts the two choices that share the line.
         EXPECT_TRUE(HoldsInOrder(text, {style ? "A. Accra\r\nB. Addis Abeba\r\n" : "A. Accra B. Addis Abeba\r\n",
                                         "Answer: A\r\n"}));
@@ -157,7 +157,7 @@ TEST(PDFImportEndToEnd, TilesMakeOnePictureAndScansAreReported) {
     EXPECT_EQ(r.Out.rfind("questions: 2, incomplete: 0", 0), 0u) << r.Out;
     EXPECT_NE(r.Err.find("Page 3 has no text layer"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("OCR"), std::string::npos) << r.Err;
-    const std::string text = ReadWholeFile(folder / "exam.txt");
+    const std::string text = ReadFile(folder / "exam.txt");
     std::size_t pictures = 0;
     for (std::size_t at = text.find("<img "); at != std::string::npos; at = text.find("<img ", at + 1))
         ++pictures;

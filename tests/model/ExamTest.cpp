@@ -4,7 +4,7 @@
 #include "model/MemoryExamTree.h"
 #include "platform/RegExpr.h"
 #include "tests/platform/SpecialFiles.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <fstream>
 

@@ -6,7 +6,7 @@
 #include "settings/FormatterSettings.h"
 #include "platform/RtfWriter.h"
 #include "tests/model/ExamTestSupport.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path Styles = fs::path(ORVANE_FIXTURES) / "styles";
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TFormatterSettings FreshInstall() {
     TFormatterSettings settings;

@@ -69,15 +69,6 @@ const char* const ExamText = "Sample exam\r\n"
                              "B. vim\r\n"
                              "Answer: A\r\n";
 
-void WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,7 +136,7 @@ protected:
     }
 
     std::map<std::string, std::optional<std::string>> FSavedEnvironment;
-    TTestFolder FFolder;
+    TTempFolder FFolder;
     TScriptedDialogs FDialogs;
     fs::path FExam;
     std::unique_ptr<TMainForm> FForm;

@@ -142,7 +142,7 @@ TEST(QtExamTreeTest, IncompleteQuestionsAreDrawnInRed) {
 }
 
 TEST(QtWorkerMessagesTest, AnImportWorkerReportsThroughTheTreeTheForwarderAndItsMessage) {
-    TTestFolder folder;
+    TTempFolder folder;
     const auto file = folder.Path() / "exam.txt";
     SaveTextToFile(file, ExamText);
     TFormatterSettings settings = DefaultSettings();
