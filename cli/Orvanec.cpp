@@ -6,6 +6,7 @@
 #include "import/PDFWorkFolder.h"
 #include "model/Exam.h"
 #include "model/MemoryExamTree.h"
+#include "platform/Ascii.h"
 #include "platform/FileAccess.h"
 #include "platform/ProgramPaths.h"
 #include "platform/RtfWriter.h"
@@ -47,11 +48,7 @@ enum class TSourceKind { Text, PDF };
 enum class TTargetKind { Text, RTF, Platform };
 
 std::string LowerExtension(const fs::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return extension;
+    return ToLowerAscii(path.extension().string());
 }
 
 int ParseNumbering(const std::string& text) {

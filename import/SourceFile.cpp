@@ -3,6 +3,7 @@
 #include "import/PDFFile.h"
 #include "import/PDFWorkFolder.h"
 #include "model/Exam.h"
+#include "platform/Ascii.h"
 #include "platform/CodePage.h"
 #include "platform/MessageTarget.h"
 #include "platform/Process.h"
@@ -73,11 +74,7 @@ std::string LowerCaseExtension(const fs::path& path) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos)
         return {};
-    std::string extension = name.substr(dot);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return extension;
+    return ToLowerAscii(name.substr(dot));
 }
 
 std::vector<std::string> DesignerArguments(const std::string& designerExe, const fs::path& savedFile,
@@ -491,10 +488,6 @@ void TSourceFile::TreeChange(IExamTree::TNode node) {
         area->Render(regExpr, RichView->Document(), true);
     if (OriginalTextRichView)
         AddPlainText(*OriginalTextRichView, area->SourceText());
-}
-
-bool TSourceFile::TreeCustomDrawItem(const TTextArea* data) {
-    return data && !data->IsComplete();
 }
 
 bool TSourceFile::FindNext(const std::string& text, int options) {

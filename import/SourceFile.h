@@ -97,8 +97,6 @@ public:
     void DoProgress(std::int32_t position, std::int32_t count);
     void DoStatus(const std::string& text);
     void TreeChange(IExamTree::TNode node);
-    // Whether the tree draws the element in red: it is not complete.
-    static bool TreeCustomDrawItem(const TTextArea* data);
 
     bool Opened() const { return FOpened; }
     bool Modified() const { return FModified; }

@@ -2,6 +2,7 @@
 
 #include "model/ExamRoutines.h"
 #include "model/StyleRecognizer.h"
+#include "platform/Ascii.h"
 #include "platform/MessageTarget.h"
 #include "platform/RegExpr.h"
 #include "platform/RichDocument.h"
@@ -39,10 +40,6 @@ const TLocalizationStore& EnglishStore() {
 }
 
 constexpr const char* RootCaption = "Exam";
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Whether line holds the question marker anywhere, in any letter case. The marker is plain
 // ASCII without special characters, so this is what a caseless match of it finds.
