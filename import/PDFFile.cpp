@@ -100,7 +100,7 @@ void TPDFToHTMLWrapper::ReportProgress() {
 // TPDFAsyncRunner
 
 TPDFAsyncRunner::TPDFAsyncRunner(bool createSuspended, IMessageTarget* windowHandle)
-    : WindowHandle(windowHandle), PDFToHTMLPath(DefaultPDFToHTMLPath()) {
+    : TAsyncRunner(windowHandle), PDFToHTMLPath(DefaultPDFToHTMLPath()) {
     if (!createSuspended)
         Start();
 }
@@ -137,11 +137,6 @@ std::string TPDFAsyncRunner::PageNote() const {
     return note + PageList(PagesWithoutText) + (PagesWithoutText.size() == 1 ? " has" : " have") +
            " no text layer (a scan?), so " + (PagesWithoutText.size() == 1 ? "its" : "their") +
            " questions are missing. Run OCR on the PDF (a text recognition program) to import them.";
-}
-
-void TPDFAsyncRunner::NotifyDone(bool success) {
-    if (WindowHandle)
-        WindowHandle->Post(MessageId, success ? 1 : 0, 0);
 }
 
 bool TPDFAsyncRunner::Run() {
@@ -184,20 +179,4 @@ bool TPDFAsyncRunner::Run() {
     Exam->LoadFromFile(PlainTextFileName);
     Exam->FillTree(*TreeView);
     return true;
-}
-
-void TPDFAsyncRunner::Execute() {
-    bool success = false;
-    ErrorMessage.clear();
-    try {
-        success = Run();
-    } catch (const std::exception& e) {
-        ErrorMessage = e.what();
-        success = false;
-    } catch (...) {
-        ErrorMessage = "unknown error";
-        success = false;
-    }
-    // The last thing the thread does: the owner may free the runner once this arrives.
-    NotifyDone(success);
 }

@@ -323,7 +323,7 @@ bool TExam::SaveToRtf(const TRVStyle& style, const std::filesystem::path& fileNa
 }
 
 TExamAsyncRunner::TExamAsyncRunner(bool createSuspended, IMessageTarget* windowHandle)
-    : WindowHandle(windowHandle) {
+    : TAsyncRunner(windowHandle) {
     if (!createSuspended)
         Start();
 }
@@ -331,11 +331,6 @@ TExamAsyncRunner::TExamAsyncRunner(bool createSuspended, IMessageTarget* windowH
 // Execute reads our fields, which go before the base class would wait for the thread.
 TExamAsyncRunner::~TExamAsyncRunner() {
     WaitFor();
-}
-
-void TExamAsyncRunner::NotifyDone(bool success) {
-    if (WindowHandle)
-        WindowHandle->Post(MessageId, success ? 1 : 0, 0);
 }
 
 bool TExamAsyncRunner::Run() {
@@ -368,20 +363,4 @@ bool TExamAsyncRunner::Run() {
         ErrorMessage = "unknown operation " + std::to_string(Operation);
         return false;
     }
-}
-
-void TExamAsyncRunner::Execute() {
-    bool success = false;
-    ErrorMessage.clear();
-    try {
-        success = Run();
-    } catch (const std::exception& e) {
-        ErrorMessage = e.what();
-        success = false;
-    } catch (...) {
-        ErrorMessage = "unknown error";
-        success = false;
-    }
-    // The last thing the thread does: the owner may free the runner once this arrives.
-    NotifyDone(success);
 }
