@@ -307,7 +307,8 @@ TEST_F(MainFormTest, SaveAsWritesTextAndRtfAndStartsTheDesigner) {
         EXPECT_EQ(ReadFile(target).rfind(c.Expected, 0), 0u);
         EXPECT_FALSE(form.SourceFile().Modified());
         EXPECT_TRUE(Messages().empty());
-        ASSERT_TRUE(WaitUntil([&] { return ReadFile(arguments).find(c.Switch) != std::string::npos; }));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return fs::exists(arguments) && ReadFile(arguments).find(c.Switch) != std::string::npos; }));
         std::string expected = "/i:" + target.string() + "\n/id\n";
         if (c.Numbering)
             expected += std::string(c.Switch) + "\n";
@@ -357,7 +358,7 @@ TEST_F(MainFormTest, PlatformSavesCountWhatTheyLeftOutAndStartNoDesigner) {
     FDialogs.Paths.push_back(FFolder.Path() / "out.txt");
     form.Action("aFileSaveAs")->trigger();
     ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(starts).find('\n') != std::string::npos; }));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(starts) && ReadFile(starts).find('\n') != std::string::npos; }));
     EXPECT_EQ(ReadFile(starts), "/i:" + (FFolder.Path() / "out.txt").string() + "\n");
 }
 
