@@ -193,7 +193,7 @@ bool TRun::ImportText() {
     TExamAsyncRunner runner(true, &FQueue);
     runner.MessageId = WM_EXAM_TASK_DONE;
     runner.Exam = &FExam;
-    runner.TreeView = &FTree;
+    runner.ExamTree = &FTree;
     runner.Operation = TExamAsyncRunner::OpImport;
     runner.SourceFileName = FOptions.Source;
     runner.Start();
@@ -224,7 +224,7 @@ bool TRun::ImportPDF() {
     TPDFAsyncRunner runner(true, &FQueue);
     runner.MessageId = WM_PDF_IMPORT_DONE;
     runner.Exam = &FExam;
-    runner.TreeView = &FTree;
+    runner.ExamTree = &FTree;
     runner.PDFFileName = FOptions.Source;
     runner.HTMLFileName = files.HTMLFileName;
     runner.PlainTextFileName = files.PlainTextFileName;

@@ -99,8 +99,8 @@ void TPDFToHTMLWrapper::ReportProgress() {
 
 // TPDFAsyncRunner
 
-TPDFAsyncRunner::TPDFAsyncRunner(bool createSuspended, IMessageTarget* windowHandle)
-    : TAsyncRunner(windowHandle), PDFToHTMLPath(DefaultPDFToHTMLPath()) {
+TPDFAsyncRunner::TPDFAsyncRunner(bool createSuspended, IMessageTarget* messageTarget)
+    : TAsyncRunner(messageTarget), PDFToHTMLPath(DefaultPDFToHTMLPath()) {
     if (!createSuspended)
         Start();
 }
@@ -140,7 +140,7 @@ std::string TPDFAsyncRunner::PageNote() const {
 }
 
 bool TPDFAsyncRunner::Run() {
-    if (!Exam || !TreeView)
+    if (!Exam || !ExamTree)
         throw std::logic_error("the PDF runner has no exam or no exam tree");
     std::error_code ec;
     // The controller kept the work folder only when it holds the text of this very PDF.
@@ -177,6 +177,6 @@ bool TPDFAsyncRunner::Run() {
         }
     }
     Exam->LoadFromFile(PlainTextFileName);
-    Exam->FillTree(*TreeView);
+    Exam->FillTree(*ExamTree);
     return true;
 }

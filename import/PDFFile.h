@@ -59,11 +59,11 @@ class TPDFAsyncRunner : public TAsyncRunner {
 public:
     // createSuspended false starts the thread at once, so every field it uses must then
     // already be right; the program always creates it suspended and calls Start.
-    TPDFAsyncRunner(bool createSuspended, IMessageTarget* windowHandle);
+    TPDFAsyncRunner(bool createSuspended, IMessageTarget* messageTarget);
     ~TPDFAsyncRunner() override;
 
     TExam* Exam = nullptr;         // not owned
-    IExamTree* TreeView = nullptr; // not owned
+    IExamTree* ExamTree = nullptr; // not owned
     std::filesystem::path PDFFileName;
     std::filesystem::path HTMLFileName;
     std::filesystem::path PlainTextFileName;

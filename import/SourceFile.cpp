@@ -132,10 +132,10 @@ void TSourceFile::CreateExam() {
 
 void TSourceFile::OpenText() {
     CreateExam();
-    FExamRunner = std::make_unique<TExamAsyncRunner>(true, WindowHandle);
+    FExamRunner = std::make_unique<TExamAsyncRunner>(true, MessageTarget);
     FExamRunner->MessageId = WM_EXAM_TASK_DONE;
     FExamRunner->Exam = FExam.get();
-    FExamRunner->TreeView = FExamTree ? &FExamTree->Nodes() : nullptr;
+    FExamRunner->ExamTree = FExamTree ? &FExamTree->Nodes() : nullptr;
     FExamRunner->Operation = TExamAsyncRunner::OpImport;
     FExamRunner->SourceFileName = FFileName;
     FExamRunner->Start();
@@ -143,10 +143,10 @@ void TSourceFile::OpenText() {
 
 void TSourceFile::OpenPDF() {
     CreateExam();
-    FPDFRunner = std::make_unique<TPDFAsyncRunner>(true, WindowHandle);
+    FPDFRunner = std::make_unique<TPDFAsyncRunner>(true, MessageTarget);
     FPDFRunner->MessageId = WM_PDF_IMPORT_DONE;
     FPDFRunner->Exam = FExam.get();
-    FPDFRunner->TreeView = FExamTree ? &FExamTree->Nodes() : nullptr;
+    FPDFRunner->ExamTree = FExamTree ? &FExamTree->Nodes() : nullptr;
     FPDFRunner->PDFFileName = FFileName;
     FPDFRunner->PDFToHTMLPath = PDFToHTMLPath;
     FPDFRunner->OnProgress = [this](TPDFToHTMLWrapper&, std::int32_t page, std::int32_t pages) {
@@ -395,7 +395,7 @@ void TSourceFile::SaveToRTF(const fs::path& path) {
 
 void TSourceFile::StartSave(std::uint8_t operation, const fs::path& path) {
     BeginProcessing();
-    FExamRunner = std::make_unique<TExamAsyncRunner>(true, WindowHandle);
+    FExamRunner = std::make_unique<TExamAsyncRunner>(true, MessageTarget);
     FExamRunner->MessageId = WM_EXAM_TASK_DONE;
     FExamRunner->Exam = FExam.get();
     FExamRunner->Operation = operation;

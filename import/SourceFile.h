@@ -62,7 +62,7 @@ public:
     IRichTextView* RichView = nullptr;
     IRichTextView* OriginalTextRichView = nullptr;
     // Where the workers post their completion messages, and the window around all of it.
-    IMessageTarget* WindowHandle = nullptr;
+    IMessageTarget* MessageTarget = nullptr;
     ISourceFileWindow* Window = nullptr;
     // The work folder of PDF imports and our pdftohtml; the program's own unless set.
     std::filesystem::path WorkFolder;

@@ -322,8 +322,8 @@ bool TExam::SaveToRtf(const TRVStyle& style, const std::filesystem::path& fileNa
     }
 }
 
-TExamAsyncRunner::TExamAsyncRunner(bool createSuspended, IMessageTarget* windowHandle)
-    : TAsyncRunner(windowHandle) {
+TExamAsyncRunner::TExamAsyncRunner(bool createSuspended, IMessageTarget* messageTarget)
+    : TAsyncRunner(messageTarget) {
     if (!createSuspended)
         Start();
 }
@@ -338,10 +338,10 @@ bool TExamAsyncRunner::Run() {
         throw std::logic_error("the runner has no exam");
     switch (Operation) {
     case OpImport:
-        if (!TreeView)
+        if (!ExamTree)
             throw std::logic_error("the runner has no exam tree");
         Exam->LoadFromFile(SourceFileName);
-        Exam->FillTree(*TreeView);
+        Exam->FillTree(*ExamTree);
         return true;
     case OpSaveToTxt:
         if (Exam->SaveToTxt(TargetFileName))

@@ -118,11 +118,11 @@ public:
 
     // createSuspended false starts the thread at once, so every field it uses must then
     // already be right; the program always creates it suspended and calls Start.
-    TExamAsyncRunner(bool createSuspended, IMessageTarget* windowHandle);
+    TExamAsyncRunner(bool createSuspended, IMessageTarget* messageTarget);
     ~TExamAsyncRunner() override;
 
     TExam* Exam = nullptr;         // not owned
-    IExamTree* TreeView = nullptr; // not owned
+    IExamTree* ExamTree = nullptr; // not owned
     std::uint8_t Operation = OpImport;
     std::filesystem::path SourceFileName;
     std::filesystem::path TargetFileName;

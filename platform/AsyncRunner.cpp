@@ -9,8 +9,8 @@ TAsyncRunner::~TAsyncRunner() {
 }
 
 void TAsyncRunner::NotifyDone(bool success) {
-    if (WindowHandle)
-        WindowHandle->Post(MessageId, success ? 1 : 0, 0);
+    if (MessageTarget)
+        MessageTarget->Post(MessageId, success ? 1 : 0, 0);
 }
 
 void TAsyncRunner::Execute() {

@@ -1,5 +1,5 @@
 #pragma once
-// A worker that does one job on a thread of its own and posts MessageId to WindowHandle when
+// A worker that does one job on a thread of its own and posts MessageId to MessageTarget when
 // the job is over: wParam 1 when it succeeded, 0 when it failed. The exam's import and saves and
 // the PDF import are such jobs; each derived class holds the job's inputs and results as fields
 // and does the job in Run.
@@ -11,18 +11,18 @@ class IMessageTarget;
 
 class TAsyncRunner : public TThread {
 public:
-    explicit TAsyncRunner(IMessageTarget* windowHandle) : WindowHandle(windowHandle) {}
+    explicit TAsyncRunner(IMessageTarget* messageTarget) : MessageTarget(messageTarget) {}
     // Execute reads our fields, which go before the base class would wait for the thread. A
     // derived class whose Run reads its own fields waits in its own destructor as well.
     ~TAsyncRunner() override;
 
-    IMessageTarget* WindowHandle; // not owned
+    IMessageTarget* MessageTarget; // not owned
     unsigned MessageId = 0;
     // What made the job fail, for callers that can show it; the completion message itself
     // carries only 1 or 0. Read it after the message arrived.
     std::string ErrorMessage;
 
-    // Posts MessageId with 1 (success) or 0 to WindowHandle.
+    // Posts MessageId with 1 (success) or 0 to MessageTarget.
     void NotifyDone(bool success);
 
 protected:

@@ -236,7 +236,7 @@ TEST(PDFImageExtractor, PostsTheResultWhenPdfImagesIsMissing) {
         extractor.ToolFolder = temp.Path();
         extractor.SourceFileName = PicturesPDF;
         extractor.DestinationPath = (temp / "out").string();
-        extractor.WindowHandle = &target;
+        extractor.MessageTarget = &target;
         extractor.Start();
         extractor.WaitFor();
         EXPECT_EQ(extractor.Result(), ExtractionToolMissing);

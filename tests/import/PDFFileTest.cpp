@@ -203,7 +203,7 @@ protected:
         TPDFAsyncRunner runner(true, &target);
         runner.MessageId = WM_PDF_IMPORT_DONE;
         runner.Exam = FExam.get();
-        runner.TreeView = FTree.get();
+        runner.ExamTree = FTree.get();
         runner.PDFFileName = pdf;
         runner.HTMLFileName = files.HTMLFileName;
         runner.PlainTextFileName = files.PlainTextFileName;

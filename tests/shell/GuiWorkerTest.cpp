@@ -177,7 +177,7 @@ TEST(QtWorkerMessagesTest, AnImportWorkerReportsThroughTheTreeTheForwarderAndIts
     TExamAsyncRunner runner(true, &target);
     runner.MessageId = WM_EXAM_TASK_DONE;
     runner.Exam = &exam;
-    runner.TreeView = &tree;
+    runner.ExamTree = &tree;
     runner.Operation = TExamAsyncRunner::OpImport;
     runner.SourceFileName = file;
     runner.Start();
