@@ -1,6 +1,8 @@
 // The whole PDF import as a user of orvanec meets it: our pdftohtml, the layout formatter, the
-// scan and the export, run as the programs in the program folder.
+// scan and the export, run as the programs in the program folder. The text exports are compared
+// byte for byte with the expected files beside the PDFs (tests/support/Golden.h).
 #include "tests/platform/RunProgram.h"
+#include "tests/support/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -49,22 +51,9 @@ TEST(PDFImportEndToEnd, TwoPagesGiveTheirQuestionsInOrder) {
     // splits them.
     EXPECT_EQ(r.Out, "questions: 4, incomplete: 0, pattern: Question NO: \\d{1,3}, style: QUESTION NO: n / A. / Answer:\n");
 
+    // Markup characters and Windows-1252 letters ("caf\xE9 \x96 \x80") come through as text.
     const std::string text = ReadFile(folder / "exam.txt");
-    const std::string questions[] = {
-        "Q1\rWhich service maps names & ports to <addresses> for a \"client\"?\r\n\r\n"
-        "A. ARP\r\nB. DNS\r\nC. DHCP\r\nD. ICMP\r\n\r\nAnswer: B\r\n\r\n"
-        "Explanation:\r\nDNS resolves host names, caf\xE9 \x96 \x80"
-        "5 per query.\r\n",
-        "Q2\rWhich value is ? 10?\r\n\r\nA. 7\r\nB. 12\r\n\r\nAnswer: B\r\n",
-        "Q3\rWhich value measures delay?\r\n\r\nA. Latency\r\nB. Throughput\r\n\r\nAnswer: A\r\n",
-        "Q4\rWhich layer routes packets?\r\n\r\nA. Network\r\nB. Session\r\n\r\nAnswer: A\r\n",
-    };
-    std::size_t from = 0;
-    for (const std::string& question : questions) {
-        const std::size_t at = text.find(question, from);
-        ASSERT_NE(at, std::string::npos) << question << "\nin\n" << text;
-        from = at + question.size();
-    }
+    ExpectGolden(text, Fixtures / "two-pages.expected.txt");
     // The page numbers are gone.
     EXPECT_EQ(text.find("- 1 -"), std::string::npos);
     EXPECT_EQ(text.find("- 2 -"), std::string::npos);
@@ -110,21 +99,14 @@ TEST(PDFImportEndToEnd, TwoColumnsReadColumnByColumn) {
     ASSERT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out.rfind("questions: 21, incomplete: 0", 0), 0u) << r.Out;
     const std::string text = ReadFile(folder / "exam.txt");
-    EXPECT_TRUE(HoldsInOrder(
-        text,
-        {"Q2\rWhich station of the underground is named in the list below? Choose the \xE9"
-         "cole of the city.\r\n\r\nA. Gare du M\xE9tro\r\nB. Rue Fran\xE7ois\r\n",
-         "Q3\rWhich layer",
-         "Q4\rWhy is a link over a satellite relatively slow for interactive work? The "
-         "signal travels far, and every round trip takes about half a second before the reply of the far "
-         "end arrives.\r\n\r\nA. Its bandwidth is low\r\nB. Its latency is high\r\n\r\nAnswer: B\r\n",
-         "Q5\rWhich address", "Q7\rWhich command", "Q8\r", "Q21\r"}));
+    ExpectGolden(text, Fixtures / "two-columns.expected.txt");
     EXPECT_EQ(text.find("Networking Exam Guide"), std::string::npos);
     EXPECT_EQ(text.find("of 3"), std::string::npos);
 
     const TRunResult off = Import(folder, Fixtures / "two-columns.pdf", folder / "classic.txt", StyleOff);
     ASSERT_EQ(off.Exit, 0) << off.Err;
     const std::string classic = ReadFile(folder / "classic.txt");
+    ExpectGolden(classic, Fixtures / "two-columns.classic.expected.txt");
     EXPECT_NE(classic.find("Networking Exam Guide - Chapter 1: Introduction"), std::string::npos);
     EXPECT_NE(classic.find("Page 2 of 3"), std::string::npos);
 }
@@ -139,6 +121,7 @@ TEST(PDFImportEndToEnd, WatermarkStaysOutOfTheChoices) {
             Import(folder, Fixtures / "watermark.pdf", folder / "exam.txt", style ? "" : StyleOff);
         ASSERT_EQ(r.Exit, 0) << r.Err;
         const std::string text = ReadFile(folder / "exam.txt");
+        ExpectGolden(text, Fixtures / (style ? "watermark.expected.txt" : "watermark.classic.expected.txt"));
         // The recognition also parts the two choices that share the line.
         EXPECT_TRUE(HoldsInOrder(text, {style ? "A. Accra\r\nB. Addis Abeba\r\n" : "A. Accra B. Addis Abeba\r\n",
                                         "Answer: A\r\n"}));
@@ -163,9 +146,7 @@ TEST(PDFImportEndToEnd, TilesMakeOnePictureAndScansAreReported) {
         ++pictures;
     // The chart, and page 3's scan, which is all that page shows.
     EXPECT_EQ(pictures, 2u) << text;
-    EXPECT_TRUE(HoldsInOrder(
-        text, {"Q1\rLook at the chart:\r\n<img src=\"tiles-and-scans-1_1.jpg\"", "Which bar is taller?",
-               "Q2\rWhich layer routes packets?\r\n\r\nA. Network", "<img src=\"tiles-and-scans-3_1.jpg\""}));
+    ExpectGolden(text, Fixtures / "tiles-and-scans.expected.txt");
 }
 
 // A PDF of scans alone gives no questions and says why, instead of an empty success.
