@@ -6,6 +6,7 @@
 #include "import/PDFWorkFolder.h"
 #include "model/Exam.h"
 #include "model/MemoryExamTree.h"
+#include "platform/Ascii.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/ProgramPaths.h"
@@ -50,11 +51,7 @@ enum class TSourceKind { Text, PDF };
 enum class TTargetKind { Text, RTF, Platform };
 
 std::string LowerExtension(const fs::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return extension;
+    return ToLowerAscii(path.extension().string());
 }
 
 int ParseNumbering(const std::string& text) {
@@ -210,7 +207,7 @@ bool TRun::ImportText() {
     TExamAsyncRunner runner(true, &FQueue);
     runner.MessageId = WM_EXAM_TASK_DONE;
     runner.Exam = &FExam;
-    runner.TreeView = &FTree;
+    runner.ExamTree = &FTree;
     runner.Operation = TExamAsyncRunner::OpImport;
     runner.SourceFileName = FOptions.Source;
     runner.Start();
@@ -241,7 +238,7 @@ bool TRun::ImportPDF() {
     TPDFAsyncRunner runner(true, &FQueue);
     runner.MessageId = WM_PDF_IMPORT_DONE;
     runner.Exam = &FExam;
-    runner.TreeView = &FTree;
+    runner.ExamTree = &FTree;
     runner.PDFFileName = FOptions.Source;
     runner.HTMLFileName = files.HTMLFileName;
     runner.PlainTextFileName = files.PlainTextFileName;

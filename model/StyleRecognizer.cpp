@@ -1,6 +1,7 @@
 #include "model/StyleRecognizer.h"
 
 #include "model/ExamRoutines.h"
+#include "platform/Ascii.h"
 #include "platform/CodePage.h"
 #include "platform/RegExpr.h"
 #include "settings/FormatterSettings.h"
@@ -38,9 +39,6 @@ bool IsAsciiLetter(char c) {
 bool IsUpper(char c) {
     return c >= 'A' && c <= 'Z';
 }
-char Lower(char c) {
-    return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Folds one character at pos to a lower-case ASCII letter where it is one, with or without an
 // accent; 0 for anything else. Moves pos past the character's bytes.
@@ -48,7 +46,7 @@ char FoldAt(string_view s, size_t& pos) {
     const auto c = static_cast<unsigned char>(s[pos]);
     if (c < 0x80) {
         ++pos;
-        return IsAsciiLetter(static_cast<char>(c)) ? Lower(static_cast<char>(c)) : static_cast<char>(c);
+        return IsAsciiLetter(static_cast<char>(c)) ? LowerAscii(static_cast<char>(c)) : static_cast<char>(c);
     }
     unsigned code = c;
     if (c >= 0xC2 && c <= 0xC3 && pos + 1 < s.size() && (static_cast<unsigned char>(s[pos + 1]) & 0xC0) == 0x80) {
@@ -110,7 +108,7 @@ size_t DressingTagEnd(string_view s, size_t p) {
         return npos;
     std::string tag;
     for (size_t k = name; k < q; ++k)
-        tag += Lower(s[k]);
+        tag += LowerAscii(s[k]);
     if (tag == "img" || tag == "a")
         return npos;
     const size_t close = s.find('>', q);
@@ -591,7 +589,7 @@ TChoiceMark ParseChoice(string_view s) {
         return m; // a bare letter stands alone on its line
     m.Kind = 'L';
     m.Lower = !IsUpper(letter);
-    m.Letter = static_cast<char>(Lower(letter) - 'a');
+    m.Letter = static_cast<char>(LowerAscii(letter) - 'a');
     m.Close = close;
     m.Text = static_cast<std::uint32_t>(SkipSpaces(s, p));
     return m;
@@ -1222,12 +1220,12 @@ private:
 void TRecognizer::MarkCleanedLines(size_t from) {
     FCleaned.assign(FLines.size(), 0);
     std::string pattern = FSettings.UseRegexToRemovePageNumbers ? FSettings.PageNumberRegexMask
-                                                                 : TExamRoutines::DefaultPageNumberPattern;
+                                                                 : DefaultPageNumberRegexMask;
     if (FSettings.RemovePageNumbers) {
         try {
             TExamRoutines::IsMatch(FRegExpr, pattern, std::string());
         } catch (const ERegExpr&) {
-            pattern = TExamRoutines::DefaultPageNumberPattern;
+            pattern = DefaultPageNumberRegexMask;
         }
     }
     if (FSettings.RemovePageNumbers)

@@ -8,7 +8,7 @@
 #include "platform/RichDocument.h"
 #include "platform/RtfWriter.h"
 #include "tests/platform/RunProgram.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <fstream>
 #include <tuple>
@@ -54,7 +54,7 @@ void Scan(TExam& exam, const std::string& text) {
 std::string ExportReadBack(TExam& exam) {
     TTempFolder folder;
     EXPECT_TRUE(exam.SaveToTxt(folder / "out.txt")) << exam.LastError();
-    std::string bytes = ReadWholeFile(folder / "out.txt");
+    std::string bytes = ReadFile(folder / "out.txt");
     if (exam.CodePage() == CpUtf8) {
         EXPECT_EQ(bytes.rfind(ByteOrderMark, 0), 0u);
         bytes.erase(0, ByteOrderMark.size());
@@ -66,7 +66,7 @@ class ScriptScanTest : public testing::TestWithParam<std::tuple<TScript, bool>> 
 
 TEST_P(ScriptScanTest, QuestionsAreFoundAndTheExportReadsBackAsTheSource) {
     const auto [script, recognising] = GetParam();
-    const std::string source = ReadWholeFile(Fixtures / (std::string(script.Name) + ".txt"));
+    const std::string source = ReadFile(Fixtures / (std::string(script.Name) + ".txt"));
     ASSERT_FALSE(source.empty());
     const TFormatterSettings settings = ExportSettings(recognising);
     TExam exam;
@@ -162,13 +162,13 @@ TEST(FixedCodePage, StandInsAndTheirCount) {
         const TFormatterSettings settings = ExportSettings(true, c.Page);
         TExam exam;
         exam.Settings = &settings;
-        Scan(exam, ReadWholeFile(Fixtures / (std::string(c.Name) + ".txt")));
+        Scan(exam, ReadFile(Fixtures / (std::string(c.Name) + ".txt")));
         EXPECT_EQ(exam.CodePage(), c.Page) << c.Name;
         EXPECT_EQ(exam.UnfitCharacters() > 0, c.Unfit) << c.Name << " " << c.Page;
         EXPECT_EQ(exam.QuestionCount(), 2) << c.Name << " " << c.Page;
         TTempFolder folder;
         ASSERT_TRUE(exam.SaveToTxt(folder / "out.txt"));
-        const std::string bytes = ReadWholeFile(folder / "out.txt");
+        const std::string bytes = ReadFile(folder / "out.txt");
         EXPECT_NE(bytes.find(c.Expected), std::string::npos) << c.Name << " " << c.Page << "\n" << bytes;
     }
 }
