@@ -6,6 +6,7 @@
 #include "import/PDFWorkFolder.h"
 #include "model/Exam.h"
 #include "model/MemoryExamTree.h"
+#include "platform/Ascii.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/ProgramPaths.h"
@@ -53,11 +54,7 @@ enum class TSourceKind { Text, PDF };
 enum class TTargetKind { Text, RTF, Platform };
 
 std::string LowerExtension(const fs::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return extension;
+    return ToLowerAscii(path.extension().string());
 }
 
 int ParseNumbering(const std::string& text) {
@@ -217,7 +214,7 @@ bool TRun::ImportText() {
     TExamAsyncRunner runner(true, &FQueue);
     runner.MessageId = WM_EXAM_TASK_DONE;
     runner.Exam = &FExam;
-    runner.TreeView = &FTree;
+    runner.ExamTree = &FTree;
     runner.Operation = TExamAsyncRunner::OpImport;
     runner.SourceFileName = FOptions.Source;
     runner.Start();
@@ -248,7 +245,7 @@ bool TRun::ImportPDF() {
     TPDFAsyncRunner runner(true, &FQueue);
     runner.MessageId = WM_PDF_IMPORT_DONE;
     runner.Exam = &FExam;
-    runner.TreeView = &FTree;
+    runner.ExamTree = &FTree;
     runner.PDFFileName = FOptions.Source;
     runner.HTMLFileName = files.HTMLFileName;
     runner.PlainTextFileName = files.PlainTextFileName;
@@ -362,7 +359,7 @@ int TRun::Execute() {
     if (FTargetKind == TTargetKind::Platform)
         std::cout << ", skipped: " << FSkipped;
     if (!FExam.RecognisedStyle().empty())
-        std::cout << ", style: " << FExam.RecognisedStyle();
+        std::cout << ", style: " << ToUtf8(FExam.RecognisedStyle(), FExam.CodePage()); // the labels are the dump's
     // The classic page goes without saying; any other is named, with what it could not hold.
     if (FExam.CodePage() != CpWindows1252 || FExam.UnfitCharacters() != 0)
         std::cout << ", code page: " << CodePageName(FExam.CodePage());

@@ -100,7 +100,7 @@ void TExtractImages::bExtractClick() {
         return;
     FExtractor.reset();
     FExtractor = std::make_unique<TPDFImageExtractor>();
-    FExtractor->WindowHandle = FMessageTarget.get();
+    FExtractor->MessageTarget = FMessageTarget.get();
     FExtractor->DestinationPath = ToPath(FUi->eDestinationPath->text()).string();
     FExtractor->SourceFileName = ToPath(FUi->eSourcePDFFile->text());
     FExtractor->ToolFolder = ToolFolder;

@@ -184,8 +184,8 @@ int TPDFImageExtractor::Extract() {
 
 void TPDFImageExtractor::Execute() {
     Extract();
-    if (WindowHandle)
-        WindowHandle->Post(WM_EXTRACTION_DONE, FResult, 0);
+    if (MessageTarget)
+        MessageTarget->Post(WM_EXTRACTION_DONE, FResult, 0);
 }
 
 int TPDFImageExtractor::RunTools() {

@@ -62,7 +62,7 @@ public:
 
     std::filesystem::path SourceFileName;
     std::string DestinationPath;            // as typed; a trailing separator is optional
-    IMessageTarget* WindowHandle = nullptr; // receives WM_EXTRACTION_DONE; not owned
+    IMessageTarget* MessageTarget = nullptr; // receives WM_EXTRACTION_DONE; not owned
     // Where pdfimages is looked up first and where brasko and pdftohtml must be: the program
     // folder unless set (tests point it elsewhere).
     std::filesystem::path ToolFolder;

@@ -152,8 +152,8 @@ void TPDFToHTMLWrapper::ReportProgress() {
 
 // TPDFAsyncRunner
 
-TPDFAsyncRunner::TPDFAsyncRunner(bool createSuspended, IMessageTarget* windowHandle)
-    : WindowHandle(windowHandle), PDFToHTMLPath(DefaultPDFToHTMLPath()) {
+TPDFAsyncRunner::TPDFAsyncRunner(bool createSuspended, IMessageTarget* messageTarget)
+    : TAsyncRunner(messageTarget), PDFToHTMLPath(DefaultPDFToHTMLPath()) {
     if (!createSuspended)
         Start();
 }
@@ -221,13 +221,8 @@ std::string TPDFAsyncRunner::OcrNote() const {
     return note;
 }
 
-void TPDFAsyncRunner::NotifyDone(bool success) {
-    if (WindowHandle)
-        WindowHandle->Post(MessageId, success ? 1 : 0, 0);
-}
-
 bool TPDFAsyncRunner::Run() {
-    if (!Exam || !TreeView)
+    if (!Exam || !ExamTree)
         throw std::logic_error("the PDF runner has no exam or no exam tree");
     std::error_code ec;
     // The controller kept the work folder only when it holds the text of this very PDF.
@@ -276,22 +271,6 @@ bool TPDFAsyncRunner::Run() {
     // The text is Windows-1252 or UTF-8 (above), also when it was kept from an earlier import.
     Exam->SourceInWindows1252 = true;
     Exam->LoadFromFile(PlainTextFileName);
-    Exam->FillTree(*TreeView);
+    Exam->FillTree(*ExamTree);
     return true;
-}
-
-void TPDFAsyncRunner::Execute() {
-    bool success = false;
-    ErrorMessage.clear();
-    try {
-        success = Run();
-    } catch (const std::exception& e) {
-        ErrorMessage = e.what();
-        success = false;
-    } catch (...) {
-        ErrorMessage = "unknown error";
-        success = false;
-    }
-    // The last thing the thread does: the owner may free the runner once this arrives.
-    NotifyDone(success);
 }

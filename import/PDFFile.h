@@ -3,7 +3,7 @@
 // we follow its page progress, the layout formatter turns the HTML into plain text, and the
 // exam is scanned from that text. TPDFAsyncRunner does all of it on a worker thread and posts
 // WM_PDF_IMPORT_DONE when done.
-#include "platform/Thread.h"
+#include "platform/AsyncRunner.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -69,25 +69,20 @@ private:
     std::unique_ptr<TRegExpr> FRegExpr;
 };
 
-class TPDFAsyncRunner : public TThread {
+class TPDFAsyncRunner : public TAsyncRunner {
 public:
     // createSuspended false starts the thread at once, so every field it uses must then
     // already be right; the program always creates it suspended and calls Start.
-    TPDFAsyncRunner(bool createSuspended, IMessageTarget* windowHandle);
+    TPDFAsyncRunner(bool createSuspended, IMessageTarget* messageTarget);
     ~TPDFAsyncRunner() override;
 
-    IMessageTarget* WindowHandle; // not owned
-    unsigned MessageId = 0;
     TExam* Exam = nullptr;         // not owned
-    IExamTree* TreeView = nullptr; // not owned
+    IExamTree* ExamTree = nullptr; // not owned
     std::filesystem::path PDFFileName;
     std::filesystem::path HTMLFileName;
     std::filesystem::path PlainTextFileName;
     TPDFProgressEvent OnProgress;
     std::filesystem::path PDFToHTMLPath; // DefaultPDFToHTMLPath() unless set
-    // What made the import fail; the completion message itself carries only 1 or 0. Read it
-    // after the message arrived.
-    std::string ErrorMessage;
     // The pages that hold no text (scans without a text layer) and those our pdftohtml could not
     // read, known after a conversion; an import of which no page holds text fails.
     std::vector<std::int32_t> PagesWithoutText;
@@ -102,13 +97,9 @@ public:
     // install).
     std::string PageNote() const;
 
-    // Posts MessageId with 1 (success) or 0 to WindowHandle.
-    void NotifyDone(bool success);
-
 protected:
-    void Execute() override;
+    bool Run() override;
 
 private:
-    bool Run();
     std::string OcrNote() const;
 };

@@ -3,6 +3,7 @@
 #include "import/PDFFile.h"
 #include "import/PDFWorkFolder.h"
 #include "model/Exam.h"
+#include "platform/Ascii.h"
 #include "platform/CodePage.h"
 #include "platform/MessageTarget.h"
 #include "platform/Process.h"
@@ -73,11 +74,7 @@ std::string LowerCaseExtension(const fs::path& path) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos)
         return {};
-    std::string extension = name.substr(dot);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return extension;
+    return ToLowerAscii(name.substr(dot));
 }
 
 std::vector<std::string> DesignerArguments(const std::string& designerExe, const fs::path& savedFile,
@@ -135,10 +132,10 @@ void TSourceFile::CreateExam() {
 
 void TSourceFile::OpenText() {
     CreateExam();
-    FExamRunner = std::make_unique<TExamAsyncRunner>(true, WindowHandle);
+    FExamRunner = std::make_unique<TExamAsyncRunner>(true, MessageTarget);
     FExamRunner->MessageId = WM_EXAM_TASK_DONE;
     FExamRunner->Exam = FExam.get();
-    FExamRunner->TreeView = FExamTree ? &FExamTree->Nodes() : nullptr;
+    FExamRunner->ExamTree = FExamTree ? &FExamTree->Nodes() : nullptr;
     FExamRunner->Operation = TExamAsyncRunner::OpImport;
     FExamRunner->SourceFileName = FFileName;
     FExamRunner->Start();
@@ -146,10 +143,10 @@ void TSourceFile::OpenText() {
 
 void TSourceFile::OpenPDF() {
     CreateExam();
-    FPDFRunner = std::make_unique<TPDFAsyncRunner>(true, WindowHandle);
+    FPDFRunner = std::make_unique<TPDFAsyncRunner>(true, MessageTarget);
     FPDFRunner->MessageId = WM_PDF_IMPORT_DONE;
     FPDFRunner->Exam = FExam.get();
-    FPDFRunner->TreeView = FExamTree ? &FExamTree->Nodes() : nullptr;
+    FPDFRunner->ExamTree = FExamTree ? &FExamTree->Nodes() : nullptr;
     FPDFRunner->PDFFileName = FFileName;
     FPDFRunner->PDFToHTMLPath = PDFToHTMLPath;
     FPDFRunner->OnProgress = [this](TPDFToHTMLWrapper&, std::int32_t page, std::int32_t pages) {
@@ -302,9 +299,12 @@ void TSourceFile::TellWhenNoQuestion() {
 void TSourceFile::ShowResult() {
     ClearStatus();
     if (FExam && StatusBar) {
-        std::string text = FExam->RecognisedStyle().empty()
-                               ? FExam->QuestionNumberPattern()
-                               : FExam->QuestionNumberPattern() + ", style: " + FExam->RecognisedStyle();
+        // The style quotes the dump's labels, in the exam's page; the status bar reads Windows-1252.
+        const std::string style = FExam->CodePage() == CpWindows1252
+                                      ? FExam->RecognisedStyle()
+                                      : FromUtf8(ToUtf8(FExam->RecognisedStyle(), FExam->CodePage()), CpWindows1252);
+        std::string text = style.empty() ? FExam->QuestionNumberPattern()
+                                         : FExam->QuestionNumberPattern() + ", style: " + style;
         // The classic page goes without saying; any other is named, with what it could not hold.
         if (FExam->CodePage() != CpWindows1252 || FExam->UnfitCharacters() != 0)
             text += ", code page: " + CodePageName(FExam->CodePage());
@@ -405,7 +405,7 @@ void TSourceFile::SaveToRTF(const fs::path& path) {
 
 void TSourceFile::StartSave(std::uint8_t operation, const fs::path& path) {
     BeginProcessing();
-    FExamRunner = std::make_unique<TExamAsyncRunner>(true, WindowHandle);
+    FExamRunner = std::make_unique<TExamAsyncRunner>(true, MessageTarget);
     FExamRunner->MessageId = WM_EXAM_TASK_DONE;
     FExamRunner->Exam = FExam.get();
     FExamRunner->Operation = operation;
@@ -502,10 +502,6 @@ void TSourceFile::TreeChange(IExamTree::TNode node) {
         OriginalTextRichView->Document().CodePage = FExam->CodePage();
         AddPlainText(*OriginalTextRichView, area->SourceText());
     }
-}
-
-bool TSourceFile::TreeCustomDrawItem(const TTextArea* data) {
-    return data && !data->IsComplete();
 }
 
 int TSourceFile::CodePage() const {

@@ -62,7 +62,7 @@ public:
     IRichTextView* RichView = nullptr;
     IRichTextView* OriginalTextRichView = nullptr;
     // Where the workers post their completion messages, and the window around all of it.
-    IMessageTarget* WindowHandle = nullptr;
+    IMessageTarget* MessageTarget = nullptr;
     ISourceFileWindow* Window = nullptr;
     // The work folder of PDF imports and our pdftohtml; the program's own unless set.
     std::filesystem::path WorkFolder;
@@ -99,8 +99,6 @@ public:
     void DoProgress(std::int32_t position, std::int32_t count);
     void DoStatus(const std::string& text);
     void TreeChange(IExamTree::TNode node);
-    // Whether the tree draws the element in red: it is not complete.
-    static bool TreeCustomDrawItem(const TTextArea* data);
 
     bool Opened() const { return FOpened; }
     bool Modified() const { return FModified; }

@@ -28,7 +28,7 @@ std::unique_ptr<TAnswer> TAnswer::CreateUnlabelled(const std::string& text, cons
 }
 
 const std::string& TAnswer::AnswerPattern(const TFormatterSettings& settings) {
-    static const std::string DefaultPattern = TExamRoutines::DefaultCorrectAnswerPattern;
+    static const std::string DefaultPattern = DefaultCorrectAnswerRegExpr;
     return settings.UseCustomCorrectAnswerRegExpr ? settings.CustomCorrectAnswerRegExpr : DefaultPattern;
 }
 

@@ -19,7 +19,7 @@ std::unique_ptr<TChoice> TChoice::CreateUnmarked(TStrings& source, const TFormat
 }
 
 const std::string& TChoice::ChoicePattern(const TFormatterSettings& settings) {
-    static const std::string DefaultPattern = TExamRoutines::DefaultAnswerChoicePattern;
+    static const std::string DefaultPattern = DefaultAnswerChoiceRegExpr;
     return settings.UseCustomAnswerChoiceRegExpr ? settings.CustomAnswerChoiceRegExpr : DefaultPattern;
 }
 

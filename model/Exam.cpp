@@ -2,6 +2,7 @@
 
 #include "model/ExamRoutines.h"
 #include "model/StyleRecognizer.h"
+#include "platform/Ascii.h"
 #include "platform/CodePage.h"
 #include "platform/MessageTarget.h"
 #include "platform/RegExpr.h"
@@ -40,10 +41,6 @@ const TLocalizationStore& EnglishStore() {
 }
 
 constexpr const char* RootCaption = "Exam";
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Whether line holds the question marker anywhere, in any letter case. The marker is plain
 // ASCII without special characters, so this is what a caseless match of it finds.
@@ -360,8 +357,8 @@ bool TExam::SaveToRtf(const TRVStyle& style, const std::filesystem::path& fileNa
     }
 }
 
-TExamAsyncRunner::TExamAsyncRunner(bool createSuspended, IMessageTarget* windowHandle)
-    : WindowHandle(windowHandle) {
+TExamAsyncRunner::TExamAsyncRunner(bool createSuspended, IMessageTarget* messageTarget)
+    : TAsyncRunner(messageTarget) {
     if (!createSuspended)
         Start();
 }
@@ -371,20 +368,15 @@ TExamAsyncRunner::~TExamAsyncRunner() {
     WaitFor();
 }
 
-void TExamAsyncRunner::NotifyDone(bool success) {
-    if (WindowHandle)
-        WindowHandle->Post(MessageId, success ? 1 : 0, 0);
-}
-
 bool TExamAsyncRunner::Run() {
     if (!Exam)
         throw std::logic_error("the runner has no exam");
     switch (Operation) {
     case OpImport:
-        if (!TreeView)
+        if (!ExamTree)
             throw std::logic_error("the runner has no exam tree");
         Exam->LoadFromFile(SourceFileName);
-        Exam->FillTree(*TreeView);
+        Exam->FillTree(*ExamTree);
         return true;
     case OpSaveToTxt:
         if (Exam->SaveToTxt(TargetFileName))
@@ -406,20 +398,4 @@ bool TExamAsyncRunner::Run() {
         ErrorMessage = "unknown operation " + std::to_string(Operation);
         return false;
     }
-}
-
-void TExamAsyncRunner::Execute() {
-    bool success = false;
-    ErrorMessage.clear();
-    try {
-        success = Run();
-    } catch (const std::exception& e) {
-        ErrorMessage = e.what();
-        success = false;
-    } catch (...) {
-        ErrorMessage = "unknown error";
-        success = false;
-    }
-    // The last thing the thread does: the owner may free the runner once this arrives.
-    NotifyDone(success);
 }

@@ -4,13 +4,14 @@
 // to element, and writes itself as normalized text or as RTF.
 //
 // TExamAsyncRunner does an import or a save on a worker thread and posts its completion
-// message when done; the desktop window and the console front end both go through it.
+// message when done (platform/AsyncRunner.h); the desktop window and the console front end
+// both go through it.
 #include "model/Description.h"
 #include "model/ExamTree.h"
 #include "model/PlatformExport.h"
 #include "model/Question.h"
+#include "platform/AsyncRunner.h"
 #include "platform/Lines.h"
-#include "platform/Thread.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -122,20 +123,18 @@ private:
     bool FConverted = false;
 };
 
-class TExamAsyncRunner : public TThread {
+class TExamAsyncRunner : public TAsyncRunner {
 public:
     // OpSaveToPlatform writes the learning-platform format TargetFileName's extension names.
     enum : std::uint8_t { OpImport = 0, OpSaveToTxt = 1, OpSaveToRtf = 2, OpSaveToPlatform = 3 };
 
     // createSuspended false starts the thread at once, so every field it uses must then
     // already be right; the program always creates it suspended and calls Start.
-    TExamAsyncRunner(bool createSuspended, IMessageTarget* windowHandle);
+    TExamAsyncRunner(bool createSuspended, IMessageTarget* messageTarget);
     ~TExamAsyncRunner() override;
 
-    unsigned MessageId = 0;
-    IMessageTarget* WindowHandle;  // not owned
     TExam* Exam = nullptr;         // not owned
-    IExamTree* TreeView = nullptr; // not owned
+    IExamTree* ExamTree = nullptr; // not owned
     std::uint8_t Operation = OpImport;
     std::filesystem::path SourceFileName;
     std::filesystem::path TargetFileName;
@@ -143,16 +142,7 @@ public:
     // What a platform save wrote and left out; its category is named after SourceFileName
     // (after TargetFileName when that is empty).
     TPlatformExportResult PlatformResult;
-    // What made the work fail, for callers that can show it (the console front end); the
-    // completion message itself carries only 1 or 0. Read it after the message arrived.
-    std::string ErrorMessage;
-
-    // Posts MessageId with 1 (success) or 0 to WindowHandle.
-    void NotifyDone(bool success);
 
 protected:
-    void Execute() override;
-
-private:
-    bool Run();
+    bool Run() override;
 };

@@ -1,6 +1,7 @@
 #include "model/ExamRoutines.h"
 
 #include "model/Preprocessor.h"
+#include "platform/Ascii.h"
 #include "platform/CodePage.h"
 #include "platform/RegExpr.h"
 #include "settings/FormatterSettings.h"
@@ -32,13 +33,6 @@ struct TEntity {
 // Entities are recognised in any letter case, whatever the object's own setting.
 constexpr TEntity HtmlEntities[] = {
     {"(?i)&quot;", "\""}, {"(?i)&gt;", ">"}, {"(?i)&lt;", "<"}, {"(?i)&amp;", "&"}, {"(?i)&nbsp;", " "}};
-
-std::string ToLowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // Whether a line holds a line break of its own. Without one, the whole text of a list split
 // again gives the same lines, and the split can be saved.
@@ -382,12 +376,12 @@ void TExamRoutines::DeleteMatches(TStrings& lines, const std::string& pattern, T
 void TExamRoutines::RemovePageNumbers(TStrings& lines, const TFormatterSettings& settings,
                                       TRegExpr& regExpr) {
     const std::string pattern =
-        settings.UseRegexToRemovePageNumbers ? settings.PageNumberRegexMask : DefaultPageNumberPattern;
+        settings.UseRegexToRemovePageNumbers ? settings.PageNumberRegexMask : DefaultPageNumberRegexMask;
     try {
         RemoveMatchingLines(lines, pattern, regExpr);
     } catch (const ERegExpr&) {
         // An invalid or empty custom pattern: the built-in one still removes page numbers.
-        RemoveMatchingLines(lines, DefaultPageNumberPattern, regExpr);
+        RemoveMatchingLines(lines, DefaultPageNumberRegexMask, regExpr);
     }
 }
 

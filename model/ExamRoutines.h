@@ -23,11 +23,8 @@ public:
     static constexpr const char* QuestionMarkerReplacement = "\r\n&#H987BI\r\n";
     static constexpr const char* NumberMask = "&x";
     static constexpr const char* NumberMaskPattern = "\\d{1,3}";
-    static constexpr const char* DefaultPageNumberPattern = "^[ \\t]*\\-?[ \\t]*\\d{1,4}[ \\t]*\\-?[ \\t]*$";
     static constexpr const char* ImageMarkerPattern =
         "<img src=\"([^\"]*)\" width=\"\\d*\" height=\"\\d*\">[ \\t]*";
-    static constexpr const char* DefaultAnswerChoicePattern = "^[\\t ]*[A-Z]\\.[\\t ]*";
-    static constexpr const char* DefaultCorrectAnswerPattern = "^[ \\t]*Answers?:";
     static constexpr int QuestionNumberSampleLines = 300;
 
     static bool IsMatch(TRegExpr& regExpr, const std::string& pattern, const std::string& text);

@@ -3,6 +3,7 @@
 #include "model/Exam.h"
 #include "model/MoodleFormats.h"
 #include "model/QtiPackage.h"
+#include "platform/Ascii.h"
 #include "platform/CodePage.h"
 #include "platform/RegExpr.h"
 #include "settings/FormatterSettings.h"
@@ -19,18 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-std::string Lower(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), LowerAscii);
-    return result;
 }
 
 // The exam's text is in its code page; every platform format is UTF-8. Control characters other
@@ -169,7 +160,7 @@ const char* StatusKey(TPlatformFormat format) {
 } // namespace
 
 std::optional<TPlatformFormat> PlatformFormatOf(const fs::path& fileName) {
-    const std::string extension = Lower(fileName.extension().string());
+    const std::string extension = ToLowerAscii(fileName.extension().string());
     if (extension == ".xml")
         return TPlatformFormat::MoodleXml;
     if (extension == ".gift")
@@ -222,7 +213,7 @@ std::optional<TAnswerKey> ParseAnswerKey(std::string_view answer, int choiceCoun
             key.Choices.push_back(index);
     };
     for (const TWord& word : words) {
-        const std::string lower = Lower(word.Text);
+        const std::string lower = ToLowerAscii(word.Text);
         if (key.Choices.empty() && isLead(lower))
             continue;
         if (!key.Choices.empty() && (lower == "and" || lower == "or")) {

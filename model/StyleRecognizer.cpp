@@ -1,14 +1,20 @@
 #include "model/StyleRecognizer.h"
 
 #include "model/ExamRoutines.h"
+#include "platform/Ascii.h"
+#include "platform/CodePage.h"
 #include "platform/RegExpr.h"
 #include "settings/FormatterSettings.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace {
 
@@ -33,9 +39,6 @@ bool IsAsciiLetter(char c) {
 bool IsUpper(char c) {
     return c >= 'A' && c <= 'Z';
 }
-char Lower(char c) {
-    return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Folds one character at pos to a lower-case ASCII letter where it is one, with or without an
 // accent; 0 for anything else. Moves pos past the character's bytes.
@@ -43,7 +46,7 @@ char FoldAt(string_view s, size_t& pos) {
     const auto c = static_cast<unsigned char>(s[pos]);
     if (c < 0x80) {
         ++pos;
-        return IsAsciiLetter(static_cast<char>(c)) ? Lower(static_cast<char>(c)) : static_cast<char>(c);
+        return IsAsciiLetter(static_cast<char>(c)) ? LowerAscii(static_cast<char>(c)) : static_cast<char>(c);
     }
     unsigned code = c;
     if (c >= 0xC2 && c <= 0xC3 && pos + 1 < s.size() && (static_cast<unsigned char>(s[pos + 1]) & 0xC0) == 0x80) {
@@ -105,7 +108,7 @@ size_t DressingTagEnd(string_view s, size_t p) {
         return npos;
     std::string tag;
     for (size_t k = name; k < q; ++k)
-        tag += Lower(s[k]);
+        tag += LowerAscii(s[k]);
     if (tag == "img" || tag == "a")
         return npos;
     const size_t close = s.find('>', q);
@@ -269,6 +272,91 @@ private:
     std::uint32_t FInitials = 0;
 };
 
+// Labels in scripts that the folding above cannot read: Cyrillic, Greek, Hebrew, Arabic, Thai,
+// Devanagari, Chinese, Japanese, Korean. They are looked for only in a text whose page can hold
+// them (never in Windows-1252), in that page's bytes, in lower, upper and title case, the longest
+// first ("Правильный ответ" before "ответ").
+constexpr string_view NativeQuestionWords[] = {
+    "вопрос", "питання", "запитання", "въпрос", "питање", "ερώτηση", "שאלה", "سؤال", "السؤال",
+    "ข้อ", "คำถาม", "प्रश्न", "问题", "問題", "题", "題", "문제", "질문"};
+constexpr string_view NativeAnswerLabels[] = {
+    "правильный ответ", "верный ответ", "ответ", "правильна відповідь", "відповідь", "отговор", "одговор",
+    "σωστή απάντηση", "απάντηση", "התשובה הנכונה", "תשובה", "الإجابة الصحيحة", "الإجابة", "الجواب",
+    "คำตอบ", "सही उत्तर", "उत्तर", "正确答案", "参考答案", "答案", "正解", "解答", "答え", "정답"};
+
+class TNativeWords {
+public:
+    TNativeWords(const string_view* words, size_t count, int codePage) {
+        if (codePage == CpWindows1252)
+            return;
+        for (size_t k = 0; k < count; ++k) {
+            icu::UnicodeString word = icu::UnicodeString::fromUTF8(icu::StringPiece(words[k].data(),
+                                                                                          static_cast<int32_t>(words[k].size())));
+            icu::UnicodeString upper(word), title(word), sentence(word);
+            upper.toUpper(icu::Locale("el")); // Greek capitals drop their accents; other scripts as usual
+            title.toTitle(nullptr);
+            // "Правильный ответ": only the first word's initial upper-case.
+            sentence.replace(0, 1, icu::UnicodeString(word, 0, 1).toUpper());
+            for (icu::UnicodeString* form : {&word, &upper, &title, &sentence}) {
+                std::string utf8;
+                form->toUTF8String(utf8);
+                std::size_t unfit = 0;
+                std::string bytes = codePage == CpUtf8 ? utf8 : FromUtf8(utf8, codePage, &unfit);
+                // A stand-in would match other words: only what the page holds as it is.
+                if (unfit || bytes.empty() || (codePage != CpUtf8 && ToUtf8(bytes, codePage) != utf8))
+                    continue;
+                if (std::find(FWords.begin(), FWords.end(), bytes) == FWords.end()) {
+                    FInitials.set(static_cast<unsigned char>(bytes.front()));
+                    FWords.push_back(std::move(bytes));
+                }
+            }
+        }
+        std::stable_sort(FWords.begin(), FWords.end(),
+                         [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    }
+    // The end of the word that stands at p, not run on into a letter of an alphabet; 0 when none.
+    size_t At(string_view s, size_t p) const {
+        if (p >= s.size() || !FInitials.test(static_cast<unsigned char>(s[p])))
+            return 0;
+        for (const std::string& w : FWords)
+            if (s.compare(p, w.size(), w) == 0 && Ends(s, p + w.size(), w))
+                return p + w.size();
+        return 0;
+    }
+
+private:
+    static bool Ends(string_view s, size_t end, const std::string& word) {
+        if (end >= s.size())
+            return true;
+        const auto next = static_cast<unsigned char>(s[end]);
+        if (next < 0x80)
+            return !IsAsciiLetter(static_cast<char>(next));
+        // Chinese, Japanese and Korean run on without a space ("问题1", "答案：B"); an alphabet's
+        // word must end where its letters do.
+        const auto first = static_cast<unsigned char>(word.front());
+        return first >= 0xE3 && first <= 0xED;
+    }
+
+    std::vector<std::string> FWords;
+    std::bitset<256> FInitials;
+};
+
+// The lists of the text being recognised; null while none is (the Windows-1252 case needs none).
+struct TNativeLabels {
+    TNativeWords Questions, Answers;
+    explicit TNativeLabels(int codePage)
+        : Questions(NativeQuestionWords, std::size(NativeQuestionWords), codePage),
+          Answers(NativeAnswerLabels, std::size(NativeAnswerLabels), codePage) {}
+};
+thread_local const TNativeLabels* NativeLabels = nullptr;
+
+size_t NativeQuestionWordAt(string_view s, size_t p) {
+    return NativeLabels ? NativeLabels->Questions.At(s, p) : 0;
+}
+size_t NativeAnswerLabelAt(string_view s, size_t p) {
+    return NativeLabels ? NativeLabels->Answers.At(s, p) : 0;
+}
+
 // "Question 3 of 65", "Question 3/65": the count after a question's number is no part of it.
 size_t SkipCount(string_view s, size_t p) {
     size_t of = SkipSpaces(s, p), after = 0;
@@ -289,10 +377,12 @@ TStartMark ParseWordStart(string_view s) {
     size_t end = npos;
     bool q = false;
     static const TWordList questionWords(QuestionWords);
-    if (p >= s.size() || (s[p] != 'Q' && s[p] != 'q' && !questionWords.Starts(TFirstWord(s, p).View())))
+    if (const size_t native = NativeQuestionWordAt(s, p))
+        end = native;
+    else if (p >= s.size() || (s[p] != 'Q' && s[p] != 'q' && !questionWords.Starts(TFirstWord(s, p).View())))
         return m;
     for (string_view w : QuestionWords)
-        if (WordAt(s, p, w, end))
+        if (end == npos && WordAt(s, p, w, end))
             break;
     if (end == npos) {
         // "Q12", "Q.12", "Q 12", "Q#12"
@@ -328,8 +418,8 @@ TStartMark ParseWordStart(string_view s) {
         return m;
     p = SkipCount(s, p);
     while (p < s.size() && (s[p] == '.' || s[p] == ')' || s[p] == ':' || s[p] == ']' || s[p] == '-' ||
-                            s[p] == '*' || s[p] == '_' || IsSpace(s[p])))
-        ++p;
+                            s[p] == '*' || s[p] == '_' || IsSpace(s[p]) || s.substr(p, 3) == "\xEF\xBC\x9A"))
+        p += s.substr(p, 3) == "\xEF\xBC\x9A" ? 3 : 1; // a full-width colon in a UTF-8 text
     m.Number = number;
     m.Rest = static_cast<std::uint32_t>(p);
     m.Found = true;
@@ -499,7 +589,7 @@ TChoiceMark ParseChoice(string_view s) {
         return m; // a bare letter stands alone on its line
     m.Kind = 'L';
     m.Lower = !IsUpper(letter);
-    m.Letter = static_cast<char>(Lower(letter) - 'a');
+    m.Letter = static_cast<char>(LowerAscii(letter) - 'a');
     m.Close = close;
     m.Text = static_cast<std::uint32_t>(SkipSpaces(s, p));
     return m;
@@ -520,31 +610,35 @@ TAnswerMark ParseAnswerLabel(string_view s) {
     TAnswerMark m;
     size_t p = SkipMarkup(s, 0);
     const size_t begin = p;
-    size_t end = 0;
-    {
-        const TFirstWord first(s, p);
-        static const TWordList qualifiers(AnswerQualifiers), labels(AnswerLabels);
-        if (!qualifiers.Starts(first.View()) && !labels.Starts(first.View()))
-            return m;
-    }
-    for (string_view q : AnswerQualifiers)
-        if (WordAt(s, p, q, end) && end < s.size() && IsSpace(s[end])) {
-            p = SkipSpaces(s, end);
-            break;
+    size_t end = NativeAnswerLabelAt(s, p);
+    if (end) {
+        p = end;
+    } else {
+        {
+            const TFirstWord first(s, p);
+            static const TWordList qualifiers(AnswerQualifiers), labels(AnswerLabels);
+            if (!qualifiers.Starts(first.View()) && !labels.Starts(first.View()))
+                return m;
         }
-    bool found = false;
-    for (size_t from : {p, begin}) { // "Correct option:": the qualifier is the label itself
-        for (string_view label : AnswerLabels)
-            if (WordAt(s, from, label, end)) {
-                found = true;
+        for (string_view q : AnswerQualifiers)
+            if (WordAt(s, p, q, end) && end < s.size() && IsSpace(s[end])) {
+                p = SkipSpaces(s, end);
                 break;
             }
-        if (found)
-            break;
+        bool found = false;
+        for (size_t from : {p, begin}) { // "Correct option:": the qualifier is the label itself
+            for (string_view label : AnswerLabels)
+                if (WordAt(s, from, label, end)) {
+                    found = true;
+                    break;
+                }
+            if (found)
+                break;
+        }
+        if (!found)
+            return m;
+        p = end;
     }
-    if (!found)
-        return m;
-    p = end;
     if (s.substr(p, 3) == "(s)")
         p += 3;
     {
@@ -1126,12 +1220,12 @@ private:
 void TRecognizer::MarkCleanedLines(size_t from) {
     FCleaned.assign(FLines.size(), 0);
     std::string pattern = FSettings.UseRegexToRemovePageNumbers ? FSettings.PageNumberRegexMask
-                                                                 : TExamRoutines::DefaultPageNumberPattern;
+                                                                 : DefaultPageNumberRegexMask;
     if (FSettings.RemovePageNumbers) {
         try {
             TExamRoutines::IsMatch(FRegExpr, pattern, std::string());
         } catch (const ERegExpr&) {
-            pattern = TExamRoutines::DefaultPageNumberPattern;
+            pattern = DefaultPageNumberRegexMask;
         }
     }
     if (FSettings.RemovePageNumbers)
@@ -1808,5 +1902,12 @@ TRecognisedDump TRecognizer::Run() {
 
 TRecognisedDump TStyleRecognizer::Recognise(TStrings& lines, const TFormatterSettings& settings,
                                             TRegExpr& regExpr) {
+    if (regExpr.CodePage() == CpWindows1252)
+        return TRecognizer(lines, settings, regExpr).Run();
+    const TNativeLabels labels(regExpr.CodePage());
+    struct TInUse {
+        explicit TInUse(const TNativeLabels* labels) { NativeLabels = labels; }
+        ~TInUse() { NativeLabels = nullptr; }
+    } inUse(&labels);
     return TRecognizer(lines, settings, regExpr).Run();
 }

@@ -211,12 +211,6 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
     WriteString(section, key, value ? "1" : "0");
 }
 
-void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-    int i = FindKey(section, key);
-    if (i >= 0)
-        FLines.erase(FLines.begin() + i);
-}
-
 void TIniFile::EraseSection(const std::string& section) {
     int head = FindSection(section);
     if (head >= 0)

@@ -32,7 +32,6 @@ public:
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
     void WriteBool(const std::string& section, const std::string& key, bool value); // 1 / 0
-    void DeleteKey(const std::string& section, const std::string& key);
     void EraseSection(const std::string& section);
 
     // Writes the profile with CR LF line ends to a temporary file beside it and renames it

@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include "platform/FileAccess.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,23 +13,6 @@
 extern char** environ;
 
 namespace {
-
-class TFd {
-public:
-    explicit TFd(int fd = -1) : FFd(fd) {}
-    ~TFd() { Close(); }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return FFd; }
-    void Close() {
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = -1;
-    }
-
-private:
-    int FFd;
-};
 
 class TSpawnActions {
 public:
@@ -81,7 +66,7 @@ template <class ChunkFn> int RunPiped(const std::vector<std::string>& argv, Chun
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw EProcessError(std::string("Cannot create a pipe: ") + std::strerror(errno));
-    TFd readEnd(fds[0]), writeEnd(fds[1]);
+    TFileDescriptor readEnd(fds[0]), writeEnd(fds[1]);
     TSpawnActions actions;
     posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDERR_FILENO);
@@ -90,7 +75,7 @@ template <class ChunkFn> int RunPiped(const std::vector<std::string>& argv, Chun
 
     struct TReaper {
         pid_t Pid;
-        TFd& ReadEnd;
+        TFileDescriptor& ReadEnd;
         int ExitCode = -1;
         bool Done = false;
         ~TReaper() {

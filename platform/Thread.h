@@ -18,8 +18,6 @@ public:
     void WaitFor();
     bool Started() const { return FStarted; }
     bool Finished() const { return FFinished.load(); }
-    void Terminate() { FTerminated = true; }
-    bool Terminated() const { return FTerminated.load(); }
     // What Execute raised, if anything: it never leaves the thread. Read it after WaitFor.
     std::exception_ptr FatalException() const { return FFatalException; }
 
@@ -30,6 +28,5 @@ private:
     std::thread FThread;
     bool FStarted = false;
     std::atomic<bool> FFinished{false};
-    std::atomic<bool> FTerminated{false};
     std::exception_ptr FFatalException;
 };

@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <string>
 
-// The built-in patterns. The custom patterns default to the same texts, so switching a
-// "UseCustom..." flag on without editing its pattern changes nothing.
+// The built-in patterns, which the scan uses unless the settings name others. The custom
+// patterns default to the same texts, so switching a "UseCustom..." flag on without editing its
+// pattern changes nothing.
 inline constexpr const char* DefaultPageNumberRegexMask = R"(^[ \t]*\-?[ \t]*\d{1,4}[ \t]*\-?[ \t]*$)";
 inline constexpr const char* DefaultAnswerChoiceRegExpr = R"(^[\t ]*[A-Z]\.[\t ]*)";
 inline constexpr const char* DefaultCorrectAnswerRegExpr = R"(^[ \t]*Answers?:)";

@@ -297,7 +297,7 @@ void TMainForm::FormCreate() {
     FSourceFile->RightPanel = &FAdapter->RightPanel;
     FSourceFile->Settings = FSettings.get();
     FSourceFile->MRUList = FAdapter.get();
-    FSourceFile->WindowHandle = FMessageTarget.get();
+    FSourceFile->MessageTarget = FMessageTarget.get();
     FSourceFile->Window = FAdapter.get();
     FSourceFile->PDFToHTMLPath = FOptions.ProgramFolder / PdfToHtmlName;
 

@@ -1,5 +1,7 @@
 #include "shell/Routines.h"
 
+#include "platform/Ascii.h"
+
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -18,10 +20,6 @@ bool IsSeparator(char c) {
 std::size_t NameStart(const std::string& path) {
     std::size_t last = path.find_last_of("\\/:");
     return last == std::string::npos ? 0 : last + 1;
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {

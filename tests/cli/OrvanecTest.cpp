@@ -21,10 +21,6 @@ namespace {
 
 const fs::path Orvanec = fs::path(ORVANE_BIN_DIR) / "orvanec";
 
-void WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
-
 // Runs orvanec with args, its work folder inside folder.
 TRunResult RunOrvanec(const TTempFolder& folder, const std::vector<std::string>& args) {
     std::vector<std::string> command{Orvanec.string()};
@@ -53,14 +49,14 @@ TEST_F(OrvanecTest, ConvertsTextToTextAndRtf) {
     EXPECT_EQ(text.Exit, 0) << text.Err;
     EXPECT_EQ(text.Out, "questions: 2, incomplete: 1, pattern: Question \\d{1,3}, style: Question n / A. / Answer:\n");
     EXPECT_EQ(text.Err, ""); // no progress bar unless standard error is a terminal
-    EXPECT_EQ(ReadWholeFile(Folder / "out.txt").substr(0, 24), "Intro\r\nQ1\rWhat is X?\r\n\r\n");
+    EXPECT_EQ(ReadFile(Folder / "out.txt").substr(0, 24), "Intro\r\nQ1\rWhat is X?\r\n\r\n");
 
     // Extensions in any letter case.
     WriteFile(Folder / "EXAM.TXT", Exam);
     const TRunResult rtf =
         RunOrvanec(Folder, {"--ini", Ini, (Folder / "EXAM.TXT").string(), (Folder / "Out.RtF").string()});
     EXPECT_EQ(rtf.Exit, 0) << rtf.Err;
-    EXPECT_EQ(ReadWholeFile(Folder / "Out.RtF").rfind("{\\rtf1", 0), 0u);
+    EXPECT_EQ(ReadFile(Folder / "Out.RtF").rfind("{\\rtf1", 0), 0u);
 
     // Settings are read, never written.
     EXPECT_TRUE(fs::is_empty(Folder / "conf"));
@@ -71,7 +67,7 @@ TEST_F(OrvanecTest, ConvertsTextToTextAndRtf) {
     const TRunResult classic = RunOrvanec(Folder, {"--ini", (Folder / "classic" / "orvane.ini").string(),
                                                    (Folder / "exam.txt").string(), (Folder / "classic.txt").string()});
     EXPECT_EQ(classic.Out, "questions: 2, incomplete: 1, pattern: Question \\d{1,3}\n");
-    EXPECT_EQ(ReadWholeFile(Folder / "classic.txt"), ReadWholeFile(Folder / "out.txt"));
+    EXPECT_EQ(ReadFile(Folder / "classic.txt"), ReadFile(Folder / "out.txt"));
 }
 
 TEST_F(OrvanecTest, NoQuestionFoundIsSaidOnStandardError) {
@@ -107,7 +103,7 @@ TEST_F(OrvanecTest, LearningPlatformFormatsCountTheQuestionsTheyLeaveOut) {
         EXPECT_EQ(r.Exit, 0) << r.Err;
         EXPECT_EQ(r.Out,
                   "questions: 2, incomplete: 1, pattern: Question \\d{1,3}, skipped: 1, style: Question n / A. / Answer:\n");
-        EXPECT_EQ(ReadWholeFile(Folder / c.Target).rfind(c.Start, 0), 0u);
+        EXPECT_EQ(ReadFile(Folder / c.Target).rfind(c.Start, 0), 0u);
     }
     // A folder that is not there: the old file stays, the error names the target.
     const TRunResult missing = RunOrvanec(
@@ -125,13 +121,13 @@ TEST_F(OrvanecTest, SettingsComeFromTheIniAndTheListsBesideIt) {
 
     TRunResult r = RunOrvanec(Folder, {"--ini", ini, source, target});
     EXPECT_EQ(r.Out, "questions: 1, incomplete: 0, pattern: Item \\d{1,3}, style: Item n / A. / Answer:\n") << r.Err;
-    EXPECT_EQ(ReadWholeFile(target).substr(0, 10), "\r\n1. First");
+    EXPECT_EQ(ReadFile(target).substr(0, 10), "\r\n1. First");
 
     // --numbering overrides the INI for this run only.
     r = RunOrvanec(Folder, {"--numbering=4", "--ini=" + ini, source, target});
     EXPECT_EQ(r.Exit, 0) << r.Err;
-    EXPECT_EQ(ReadWholeFile(target).substr(0, 9), "\r\nQ.First");
-    EXPECT_EQ(ReadWholeFile(Folder / "conf" / "orvane.ini"), "[export]\r\nExportNumberingFormat=1\r\n");
+    EXPECT_EQ(ReadFile(target).substr(0, 9), "\r\nQ.First");
+    EXPECT_EQ(ReadFile(Folder / "conf" / "orvane.ini"), "[export]\r\nExportNumberingFormat=1\r\n");
 }
 
 TEST_F(OrvanecTest, FailuresNameTheFileAndExitOne) {
@@ -162,7 +158,7 @@ TEST_F(OrvanecTest, FailuresNameTheFileAndExitOne) {
         EXPECT_EQ(r.Out, "");
         EXPECT_NE(r.Err.find(c.Mentions), std::string::npos) << r.Err;
     }
-    EXPECT_EQ(ReadWholeFile(Folder / "old.txt"), "old");
+    EXPECT_EQ(ReadFile(Folder / "old.txt"), "old");
 }
 
 // A FIFO or a device as the dump, the INI file or a list file beside it: a clear message and
@@ -215,8 +211,8 @@ TEST_F(OrvanecTest, KeepsTheSourceAndReadOnlyTargets) {
         EXPECT_EQ(r.Exit, 1);
         EXPECT_NE(r.Err.find(c.Mentions), std::string::npos) << r.Err;
     }
-    EXPECT_EQ(ReadWholeFile(exam), Exam);
-    EXPECT_EQ(ReadWholeFile(Folder / "locked.txt"), "locked");
+    EXPECT_EQ(ReadFile(exam), Exam);
+    EXPECT_EQ(ReadFile(Folder / "locked.txt"), "locked");
 
     // A link that another user put into a shared sticky folder is not followed to root's file.
     if (::geteuid() != 0)
@@ -231,7 +227,7 @@ TEST_F(OrvanecTest, KeepsTheSourceAndReadOnlyTargets) {
         RunOrvanec(Folder, {"--ini", Ini, exam.string(), (Folder / "shared" / "out.txt").string()});
     EXPECT_EQ(r.Exit, 1);
     EXPECT_NE(r.Err.find("symbolic link of another user"), std::string::npos) << r.Err;
-    EXPECT_EQ(ReadWholeFile(Folder / "secret"), "root's own");
+    EXPECT_EQ(ReadFile(Folder / "secret"), "root's own");
 }
 
 // Work files, pictures and temporary files are named after the PDF; the longest name the file
@@ -246,7 +242,7 @@ TEST_F(OrvanecTest, ConvertsAPdfWithTheLongestName) {
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out.rfind("questions: 2", 0), 0u) << r.Out;
     // With its picture.
-    EXPECT_NE(ReadWholeFile(Folder / "long.rtf").find("\\jpegblip"), std::string::npos);
+    EXPECT_NE(ReadFile(Folder / "long.rtf").find("\\jpegblip"), std::string::npos);
 }
 
 TEST_F(OrvanecTest, BadUsageShowsTheUsageAndExitsTwo) {
@@ -309,13 +305,24 @@ TEST_F(OrvanecTest, CodePageIsNamedAndCanBeFixed) {
         const TRunResult r = RunOrvanec(Folder, args);
         EXPECT_EQ(r.Exit, 0) << r.Err;
         EXPECT_TRUE(r.Out.ends_with(c.Ending)) << r.Out;
-        EXPECT_EQ(ReadWholeFile(target).rfind(c.Question, 0), 0u) << testing::PrintToString(ReadWholeFile(target));
+        EXPECT_EQ(ReadFile(target).rfind(c.Question, 0), 0u) << testing::PrintToString(ReadFile(target));
     }
     for (const char* bad : {"437", "x", "-1", ""}) {
         const TRunResult r = RunOrvanec(Folder, {"--codepage", bad, source, target});
         EXPECT_EQ(r.Exit, 2) << bad;
         EXPECT_NE(r.Err.find("--codepage"), std::string::npos) << r.Err;
     }
+}
+
+// The style quotes the dump's labels; the console reads them in UTF-8 whatever the exam's page.
+TEST_F(OrvanecTest, StyleIsNamedInUtf8) {
+    WriteFile(Folder / "ru.txt", "Вопрос 1\r\nЧто?\r\nA. да\r\n"
+                                 "B. нет\r\nОтвет: A\r\n");
+    const TRunResult r = RunOrvanec(Folder, {"--ini", Ini, (Folder / "ru.txt").string(), (Folder / "out.txt").string()});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_TRUE(r.Out.ends_with(", style: Вопрос n / A. / Ответ:, "
+                                "code page: Windows-1251\n"))
+        << r.Out;
 }
 
 TEST_F(OrvanecTest, ProgressBarOnATerminal) {
@@ -342,7 +349,7 @@ TEST_F(OrvanecTest, ProgressBarOnATerminal) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(terminal.find("Scanning source text..."), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("100%"), std::string::npos) << terminal;
-    EXPECT_EQ(ReadWholeFile(Folder / "stdout"),
+    EXPECT_EQ(ReadFile(Folder / "stdout"),
               "questions: 2, incomplete: 1, pattern: Question \\d{1,3}, style: Question n / A. / Answer:\n");
 }
 
@@ -356,7 +363,7 @@ TEST_F(OrvanecTest, ConvertsPdfThroughThePdfWorker) {
     const TRunResult r = RunOrvanec(Folder, {"--ini", Ini, pdf, (Folder / "pdf.txt").string()});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out.rfind("questions: ", 0), 0u) << r.Out;
-    EXPECT_NE(ReadWholeFile(Folder / "pdf.txt").find("Answer: "), std::string::npos);
+    EXPECT_NE(ReadFile(Folder / "pdf.txt").find("Answer: "), std::string::npos);
 
     // The run worked in a folder of its own and removed it: the work folder of the desktop
     // program in the same temporary folder is left as it was.

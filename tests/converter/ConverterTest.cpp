@@ -54,11 +54,11 @@ class Brasko : public ::testing::Test {
 protected:
     std::string Image(const std::string& name, const std::string& bytes = "P6 1 1 255 \x10\x20\x30") {
         std::filesystem::create_directories(std::filesystem::path(Folder / name).parent_path());
-        WriteBytes(Folder / name, bytes);
+        WriteFile(Folder / name, bytes);
         return Folder / name;
     }
     TRunResult Run(const std::string& list) {
-        WriteBytes(Folder / "list.txt", list);
+        WriteFile(Folder / "list.txt", list);
         return RunProgram(BraskoPath(), {Folder / "list.txt"});
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Folder.Path() / name); }
@@ -72,7 +72,7 @@ TEST_F(Brasko, WithoutArgumentPrintsNothing) {
 }
 
 TEST_F(Brasko, MissingListFileIsReported) {
-    for (std::string list : {Folder / "none.txt", Folder.Path().string()}) {
+    for (std::string list : {(Folder / "none.txt").string(), Folder.Path().string()}) {
         TRunResult result = RunProgram(BraskoPath(), {list, "ignored"});
         EXPECT_EQ(result.ExitCode, 0);
         EXPECT_EQ(result.Output, "File " + list + " was not found.\r\n");
@@ -89,7 +89,7 @@ TEST_F(Brasko, ConvertsEachImageBesideItInListOrder) {
     std::string first = Image("one/photo.ppm");
     std::string second = Image("two.b/image.PBM", "P4 8 1 \x0F");
     std::string third = Image("two.b/gray.pgm", "P5 1 1 255 \x80");
-    WriteBytes(Folder / "two.b/image.jpg", "an older file of the same name");
+    WriteFile(Folder / "two.b/image.jpg", "an older file of the same name");
     TRunResult result = Run(first + "\r\n" + second + "\n" + third);
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Output, first + "\r\n" + second + "\r\n" + third + "\r\n");
@@ -126,9 +126,9 @@ TEST_F(Brasko, SkipsLinesWithoutAnImageOfTheirOwn) {
 
 TEST_F(Brasko, StopsAtAnImageThatCannotBeOpened) {
     std::string first = Image("first.ppm"), last = Image("last.ppm");
-    TRunResult result = Run(first + "\n" + (Folder / "missing.ppm") + "\n" + last);
+    TRunResult result = Run(first + "\n" + (Folder / "missing.ppm").string() + "\n" + last);
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(result.Output, first + "\r\nEFOpenError: Cannot open file \"" + (Folder / "missing.ppm") +
+    EXPECT_EQ(result.Output, first + "\r\nEFOpenError: Cannot open file \"" + (Folder / "missing.ppm").string() +
                                  "\". No such file or directory\r\n");
     EXPECT_TRUE(Exists("first.jpg"));
     EXPECT_FALSE(Exists("last.jpg"));
@@ -141,7 +141,7 @@ TEST_F(Brasko, StopsAtAJPEGFileThatCannotBeCreated) {
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Output.substr(0, first.size() + 2), first + "\r\n");
     EXPECT_EQ(result.Output.substr(first.size() + 2),
-              "EFCreateError: Cannot create file \"" + (Folder / "blocked.jpg") + "\". Is a directory\r\n");
+              "EFCreateError: Cannot create file \"" + (Folder / "blocked.jpg").string() + "\". Is a directory\r\n");
     EXPECT_FALSE(Exists("last.jpg"));
 }
 
@@ -161,7 +161,7 @@ TEST_F(Brasko, RefusesAListThatIsNotARegularFile) {
 // The JPEG file brasko replaces keeps its mode: a private picture stays private.
 TEST_F(Brasko, ReplacedJPEGKeepsItsMode) {
     std::string image = Image("photo.ppm");
-    WriteBytes(Folder / "photo.jpg", "an older picture");
+    WriteFile(Folder / "photo.jpg", "an older picture");
     ::chmod((Folder / "photo.jpg").c_str(), 0600);
     EXPECT_EQ(Run(image + "\n").ExitCode, 0);
     struct stat st {};
@@ -180,7 +180,7 @@ TEST_F(Brasko, RemovesTemporaryFilesOfEndedRuns) {
     const std::string stale = ".brasko-" + std::to_string(ended) + "-3.tmp";
     const std::string running = ".brasko-1-3.tmp", other = ".orvane-" + std::to_string(ended) + "-abcdef.tmp";
     for (const std::string& name : {stale, running, other})
-        WriteBytes(Folder / name, "partial");
+        WriteFile(Folder / name, "partial");
     std::string image = Image("photo.ppm");
     EXPECT_EQ(Run(image + "\n").ExitCode, 0);
     EXPECT_FALSE(Exists(stale));

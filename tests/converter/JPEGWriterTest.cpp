@@ -28,7 +28,7 @@ std::string Pixmap(int width, int height) {
 }
 
 std::string Converted(const TTempFolder& folder, const std::string& name, const std::string& bytes) {
-    WriteBytes(folder / name, bytes);
+    WriteFile(folder / name, bytes);
     TImageIO io;
     EXPECT_TRUE(io.Read(folder / name));
     io.Settings().Quality = 100;
@@ -39,7 +39,7 @@ std::string Converted(const TTempFolder& folder, const std::string& name, const 
 
 TEST(JPEGWriter, WritesABaselineJFIFFileAt300DpiWithoutExtraMarkers) {
     TTempFolder folder;
-    std::string jpeg = ReadBytes(Converted(folder, "a.ppm", Pixmap(21, 13)));
+    std::string jpeg = ReadFile(Converted(folder, "a.ppm", Pixmap(21, 13)));
     std::vector<TSegment> segments = ReadSegments(jpeg);
     ASSERT_FALSE(segments.empty());
     ASSERT_EQ(segments[0].Marker, 0xE0); // APP0 JFIF, first
@@ -129,11 +129,11 @@ TEST(JPEGWriter, MatchesCjpegWithTheSameSettings) {
         std::string Name, Bytes, Pixmap;
     } images[] = {{"photo.ppm", Pixmap(333, 257), Pixmap(333, 257)}, {"page.pbm", bitmap, bitmapAsPixmap}};
     for (const auto& image : images) {
-        WriteBytes(folder / image.Name, image.Bytes);
-        WriteBytes(folder / "same.ppm", image.Pixmap);
-        WriteBytes(folder / "list.txt", folder / image.Name);
+        WriteFile(folder / image.Name, image.Bytes);
+        WriteFile(folder / "same.ppm", image.Pixmap);
+        WriteFile(folder / "list.txt", folder / image.Name);
         ASSERT_EQ(RunProgram(BraskoPath(), {folder / "list.txt"}).ExitCode, 0);
-        std::string ours = JPEGFileName(folder / image.Name);
+        std::string ours = JPEGFileName((folder / image.Name).string());
         ASSERT_EQ(RunProgram(cjpeg, {"-quality", "100", "-baseline", "-dct", "int", "-outfile",
                                      folder / "cjpeg.jpg", folder / "same.ppm"})
                       .ExitCode,
@@ -141,14 +141,14 @@ TEST(JPEGWriter, MatchesCjpegWithTheSameSettings) {
         ASSERT_EQ(RunProgram(djpeg, {"-ppm", "-outfile", folder / "ours.ppm", ours}).ExitCode, 0);
         ASSERT_EQ(
             RunProgram(djpeg, {"-ppm", "-outfile", folder / "theirs.ppm", folder / "cjpeg.jpg"}).ExitCode, 0);
-        std::string oursHeader = ReadSegments(ReadBytes(ours)).at(0).Data;
+        std::string oursHeader = ReadSegments(ReadFile(ours)).at(0).Data;
         EXPECT_EQ(oursHeader.substr(7, 5), std::string("\x01\x01\x2C\x01\x2C", 5)); // 300 x 300 dpi
-        std::string decoded = ReadBytes(folder / "ours.ppm");
+        std::string decoded = ReadFile(folder / "ours.ppm");
         EXPECT_GT(decoded.size(), 100u);
-        EXPECT_TRUE(decoded == ReadBytes(folder / "theirs.ppm")) << image.Name;
+        EXPECT_TRUE(decoded == ReadFile(folder / "theirs.ppm")) << image.Name;
         // Past the JFIF header (where only the density differs) the files are the same bytes:
         // the same tables, no optimised Huffman codes, the same scan.
-        std::string oursFile = ReadBytes(ours), theirsFile = ReadBytes(folder / "cjpeg.jpg");
+        std::string oursFile = ReadFile(ours), theirsFile = ReadFile(folder / "cjpeg.jpg");
         ASSERT_EQ(ReadSegments(oursFile).at(0).Marker, 0xE0);
         ASSERT_EQ(ReadSegments(theirsFile).at(0).Marker, 0xE0);
         std::size_t headerEnd = 4 + ReadSegments(oursFile)[0].Data.size() + 2;
@@ -175,18 +175,18 @@ TEST(JPEGWriter, RowByRowConversionWritesTheSameFile) {
                                  Pixmap(333, 257)};
     TTempFolder folder;
     for (const std::string& bytes : files) {
-        WriteBytes(folder / "image.ppm", bytes);
+        WriteFile(folder / "image.ppm", bytes);
         TImageIO whole, rows;
         whole.Settings().Quality = rows.Settings().Quality = 100;
         ASSERT_TRUE(whole.Read(folder / "image.ppm")) << bytes.substr(0, 20);
         whole.WriteJPEG(folder / "whole.jpg");
         ASSERT_TRUE(rows.ConvertToJPEG(folder / "image.ppm", folder / "rows.jpg"));
-        EXPECT_TRUE(ReadBytes(folder / "whole.jpg") == ReadBytes(folder / "rows.jpg")) << bytes.substr(0, 20);
+        EXPECT_TRUE(ReadFile(folder / "whole.jpg") == ReadFile(folder / "rows.jpg")) << bytes.substr(0, 20);
         EXPECT_TRUE(rows.Image().Empty()); // the image held is not changed
     }
     // A rejected header or an extension without a reader: no file.
-    WriteBytes(folder / "bad.ppm", "P6 0 0 255 abc");
-    WriteBytes(folder / "image.txt", "P6 1 1 255 abc");
+    WriteFile(folder / "bad.ppm", "P6 0 0 255 abc");
+    WriteFile(folder / "image.txt", "P6 1 1 255 abc");
     TImageIO io;
     EXPECT_FALSE(io.ConvertToJPEG(folder / "bad.ppm", folder / "bad.jpg"));
     EXPECT_FALSE(io.ConvertToJPEG(folder / "image.txt", folder / "text.jpg"));
@@ -199,16 +199,16 @@ TEST(JPEGWriter, RowByRowConversionWritesTheSameFile) {
 TEST(JPEGWriter, ReplacesAnExistingFileOnlyWithACompleteOne) {
     TTempFolder folder;
     std::string target = folder / "out.jpg";
-    WriteBytes(target, "old contents");
-    WriteBytes(folder / "wide.ppm", "P6 70000 1 255 abc"); // too wide for JPEG
-    WriteBytes(folder / "fine.ppm", "P6 1 1 255 abc");
+    WriteFile(target, "old contents");
+    WriteFile(folder / "wide.ppm", "P6 70000 1 255 abc"); // too wide for JPEG
+    WriteFile(folder / "fine.ppm", "P6 1 1 255 abc");
     TImageIO io;
     ASSERT_TRUE(io.Read(folder / "wide.ppm"));
     EXPECT_THROW(io.WriteJPEG(target), EJPEGError);
-    EXPECT_EQ(ReadBytes(target), "old contents");
+    EXPECT_EQ(ReadFile(target), "old contents");
     ASSERT_TRUE(io.Read(folder / "fine.ppm"));
     io.WriteJPEG(target);
-    EXPECT_EQ(ReadBytes(target).substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(ReadFile(target).substr(0, 2), "\xFF\xD8");
     // The two images and the target: no temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3);
 }
@@ -216,7 +216,7 @@ TEST(JPEGWriter, ReplacesAnExistingFileOnlyWithACompleteOne) {
 TEST(JPEGWriter, FileThatCannotBeCreatedRaises) {
     TTempFolder folder;
     std::filesystem::create_directory(folder.Path() / "taken.jpg");
-    WriteBytes(folder / "a.ppm", "P6 1 1 255 abc");
+    WriteFile(folder / "a.ppm", "P6 1 1 255 abc");
     TImageIO io;
     ASSERT_TRUE(io.Read(folder / "a.ppm"));
     EXPECT_THROW(io.WriteJPEG(folder / "taken.jpg"), EFCreateError);
@@ -228,7 +228,7 @@ TEST(JPEGWriter, EmptyImageGivesAnEmptyFile) {
     TTempFolder folder;
     TImageIO io; // nothing read yet
     io.WriteJPEG(folder / "empty.jpg");
-    EXPECT_EQ(ReadBytes(folder / "empty.jpg"), "");
+    EXPECT_EQ(ReadFile(folder / "empty.jpg"), "");
 }
 
 } // namespace

@@ -173,8 +173,8 @@ TEST(NetpbmReader, ReadsALargeRawFileInBlocks) {
     std::string raster;
     for (int i = 0; i < width * height * 3; ++i)
         raster.push_back(static_cast<char>(i * 7 % 251));
-    WriteBytes(folder / "big.ppm", "P6\n700 300\n255\n" + raster);
-    WriteBytes(folder / "big.pgm", "P5\n700 300\n65535\n" + raster.substr(0, width * height * 2));
+    WriteFile(folder / "big.ppm", "P6\n700 300\n255\n" + raster);
+    WriteFile(folder / "big.pgm", "P5\n700 300\n65535\n" + raster.substr(0, width * height * 2));
     TImageIO io;
     ASSERT_TRUE(io.Read(folder / "big.ppm"));
     EXPECT_EQ(std::string(io.Image().Data.begin(), io.Image().Data.end()), raster);
@@ -191,14 +191,14 @@ TEST(ImageIO, ChoosesTheReaderByExtension) {
     TTempFolder folder;
     const std::string image = "P6 1 1 255 \x01\x02\x03";
     for (const char* name : {"a.ppm", "b.PGM", "c.Pbm", "d.pxm"}) {
-        WriteBytes(folder / name, image);
+        WriteFile(folder / name, image);
         TImageIO io;
         EXPECT_TRUE(io.Read(folder / name)) << name;
         EXPECT_EQ(io.Image().Pixel(0, 0), (TRGB{1, 2, 3})) << name;
     }
     // No reader: not even opened, so a missing file raises nothing.
     for (const char* name : {"e.png", "f.ppm.txt", "g", "h.ppm\\i", "j.pp"}) {
-        WriteBytes(folder / name, image);
+        WriteFile(folder / name, image);
         TImageIO io;
         EXPECT_FALSE(io.Read(folder / name)) << name;
         EXPECT_FALSE(io.Read(folder / ("missing-" + std::string(name)))) << name;
@@ -207,8 +207,8 @@ TEST(ImageIO, ChoosesTheReaderByExtension) {
 
 TEST(ImageIO, RejectedFileKeepsThePreviousImage) {
     TTempFolder folder;
-    WriteBytes(folder / "good.ppm", "P6 1 1 255 \x01\x02\x03");
-    WriteBytes(folder / "bad.ppm", "P6 0 0 255 \x04\x05\x06");
+    WriteFile(folder / "good.ppm", "P6 1 1 255 \x01\x02\x03");
+    WriteFile(folder / "bad.ppm", "P6 0 0 255 \x04\x05\x06");
     TImageIO io;
     ASSERT_TRUE(io.Read(folder / "good.ppm"));
     EXPECT_FALSE(io.Read(folder / "bad.ppm"));

@@ -11,34 +11,6 @@
 
 #include <jpeglib.h>
 
-TTempFolder::TTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brasko-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
-}
-
-TTempFolder::~TTempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(FPath, ignored);
-}
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 namespace {
 
 struct TDecodeError {
@@ -53,7 +25,7 @@ void DecodeErrorExit(j_common_ptr cinfo) {
 } // namespace
 
 TDecodedJPEG DecodeJPEG(const std::filesystem::path& file) {
-    std::string bytes = ReadBytes(file);
+    std::string bytes = ReadFile(file);
     TDecodedJPEG result;
     TDecodeError error{};
     jpeg_decompress_struct cinfo{};

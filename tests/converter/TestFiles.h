@@ -1,26 +1,12 @@
 #pragma once
-// Helpers of the converter tests: a temporary folder, whole-file reads and writes, a JPEG
-// decoder, a look at a JPEG file's markers and a runner for the built programs.
+// Helpers of the converter tests: a JPEG decoder, a look at a JPEG file's markers and a runner
+// for the built programs. Folders and whole files come from tests/support.
+#include "tests/support/FileSupport.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-class TTempFolder {
-public:
-    TTempFolder();
-    ~TTempFolder();
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-    const std::filesystem::path& Path() const { return FPath; }
-    std::string operator/(const std::string& name) const { return (FPath / name).string(); }
-
-private:
-    std::filesystem::path FPath;
-};
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
-std::string ReadBytes(const std::filesystem::path& file);
 
 struct TDecodedJPEG {
     int Width = 0;

@@ -46,7 +46,7 @@ protected:
     QLineEdit& Source() { return Get<QLineEdit>("eSourcePDFFile"); }
     QLineEdit& Destination() { return Get<QLineEdit>("eDestinationPath"); }
 
-    TTestFolder Folder;
+    TTempFolder Folder;
     TScriptedDialogs Dialogs;
     std::vector<std::string> Opened;
     TExtractImages Form;

@@ -4,7 +4,7 @@
 #include "extract/PDFImageExtractor.h"
 
 #include "platform/MessageTarget.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +28,6 @@ std::set<std::string> FolderContents(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder))
         names.insert(entry.path().filename().string());
     return names;
-}
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& file, const std::string& content) {
-    std::ofstream(file, std::ios::binary) << content;
 }
 
 void WriteScript(const fs::path& file, const std::string& body) {
@@ -245,7 +236,7 @@ TEST(PDFImageExtractor, PostsTheResultWhenPdfImagesIsMissing) {
         extractor.ToolFolder = temp.Path();
         extractor.SourceFileName = PicturesPDF;
         extractor.DestinationPath = (temp / "out").string();
-        extractor.WindowHandle = &target;
+        extractor.MessageTarget = &target;
         extractor.Start();
         extractor.WaitFor();
         EXPECT_EQ(extractor.Result(), ExtractionToolMissing);

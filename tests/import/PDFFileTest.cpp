@@ -8,7 +8,7 @@
 #include "model/MemoryExamTree.h"
 #include "platform/MessageTarget.h"
 #include "settings/FormatterSettings.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -80,11 +80,6 @@ TEST(Wrapper, ToolIsTakenFromTheProgramFolder) {
     TPDFToHTMLWrapper wrapper;
     EXPECT_EQ(wrapper.ToolPath.filename(), "pdftohtml");
     EXPECT_TRUE(wrapper.ToolPath.is_absolute());
-}
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A stand-in for pdftohtml: prints its progress with lone CRs as the real tool may, writes
@@ -208,7 +203,7 @@ protected:
         TPDFAsyncRunner runner(true, &target);
         runner.MessageId = WM_PDF_IMPORT_DONE;
         runner.Exam = FExam.get();
-        runner.TreeView = FTree.get();
+        runner.ExamTree = FTree.get();
         runner.PDFFileName = pdf;
         runner.HTMLFileName = files.HTMLFileName;
         runner.PlainTextFileName = files.PlainTextFileName;

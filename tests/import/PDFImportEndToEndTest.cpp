@@ -1,6 +1,8 @@
 // The whole PDF import as a user of orvanec meets it: our pdftohtml, the layout formatter, the
-// scan and the export, run as the programs in the program folder.
+// scan and the export, run as the programs in the program folder. The text exports are compared
+// byte for byte with the expected files beside the PDFs (tests/support/Golden.h).
 #include "tests/platform/RunProgram.h"
+#include "tests/support/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -51,23 +53,11 @@ TEST(PDFImportEndToEnd, TwoPagesGiveTheirQuestionsInOrder) {
     EXPECT_EQ(r.Out, "questions: 4, incomplete: 0, pattern: Question NO: \\d{1,3}, style: QUESTION NO: n / A. / "
                      "Answer:, code page: UTF-8\n");
 
-    const std::string text = ReadWholeFile(folder / "exam.txt");
+    // Markup characters and the letters beyond ASCII ("café – €", "≥") come through as text,
+    // in UTF-8.
+    const std::string text = ReadFile(folder / "exam.txt");
     EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u); // a byte-order mark says it is UTF-8
-    const std::string questions[] = {
-        "Q1\rWhich service maps names & ports to <addresses> for a \"client\"?\r\n\r\n"
-        "A. ARP\r\nB. DNS\r\nC. DHCP\r\nD. ICMP\r\n\r\nAnswer: B\r\n\r\n"
-        "Explanation:\r\nDNS resolves host names, caf\xC3\xA9 \xE2\x80\x93 \xE2\x82\xAC"
-        "5 per query.\r\n",
-        "Q2\rWhich value is \xE2\x89\xA5 10?\r\n\r\nA. 7\r\nB. 12\r\n\r\nAnswer: B\r\n",
-        "Q3\rWhich value measures delay?\r\n\r\nA. Latency\r\nB. Throughput\r\n\r\nAnswer: A\r\n",
-        "Q4\rWhich layer routes packets?\r\n\r\nA. Network\r\nB. Session\r\n\r\nAnswer: A\r\n",
-    };
-    std::size_t from = 0;
-    for (const std::string& question : questions) {
-        const std::size_t at = text.find(question, from);
-        ASSERT_NE(at, std::string::npos) << question << "\nin\n" << text;
-        from = at + question.size();
-    }
+    ExpectGolden(text, Fixtures / "two-pages.expected.txt");
     // The page numbers are gone.
     EXPECT_EQ(text.find("- 1 -"), std::string::npos);
     EXPECT_EQ(text.find("- 2 -"), std::string::npos);
@@ -87,7 +77,7 @@ TEST(PDFImportEndToEnd, JpegPictureReachesTheRtfExport) {
                           (Fixtures / "pictures.pdf").string(), (folder / "html" / "pictures.html").string()})
                   .Exit,
               0);
-    const std::string jpeg = ReadWholeFile(folder / "html" / "pictures-1_1.jpg");
+    const std::string jpeg = ReadFile(folder / "html" / "pictures-1_1.jpg");
     ASSERT_GT(jpeg.size(), 2u);
     ASSERT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
     static const char Hex[] = "0123456789abcdef";
@@ -97,7 +87,7 @@ TEST(PDFImportEndToEnd, JpegPictureReachesTheRtfExport) {
         hex += Hex[c & 15];
     }
     std::string rtf;
-    for (char c : ReadWholeFile(folder / "exam.rtf"))
+    for (char c : ReadFile(folder / "exam.rtf"))
         if (c != '\n' && c != '\r')
             rtf += c;
     EXPECT_NE(rtf.find("{\\pict\\jpegblip\\picw32\\pich24\\picwgoal480\\pichgoal360" + hex + "}"),
@@ -112,22 +102,15 @@ TEST(PDFImportEndToEnd, TwoColumnsReadColumnByColumn) {
     const TRunResult r = Import(folder, Fixtures / "two-columns.pdf", folder / "exam.txt");
     ASSERT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out.rfind("questions: 21, incomplete: 0", 0), 0u) << r.Out;
-    const std::string text = ReadWholeFile(folder / "exam.txt");
-    EXPECT_TRUE(HoldsInOrder(
-        text,
-        {"Q2\rWhich station of the underground is named in the list below? Choose the \xE9"
-         "cole of the city.\r\n\r\nA. Gare du M\xE9tro\r\nB. Rue Fran\xE7ois\r\n",
-         "Q3\rWhich layer",
-         "Q4\rWhy is a link over a satellite relatively slow for interactive work? The "
-         "signal travels far, and every round trip takes about half a second before the reply of the far "
-         "end arrives.\r\n\r\nA. Its bandwidth is low\r\nB. Its latency is high\r\n\r\nAnswer: B\r\n",
-         "Q5\rWhich address", "Q7\rWhich command", "Q8\r", "Q21\r"}));
+    const std::string text = ReadFile(folder / "exam.txt");
+    ExpectGolden(text, Fixtures / "two-columns.expected.txt");
     EXPECT_EQ(text.find("Networking Exam Guide"), std::string::npos);
     EXPECT_EQ(text.find("of 3"), std::string::npos);
 
     const TRunResult off = Import(folder, Fixtures / "two-columns.pdf", folder / "classic.txt", StyleOff);
     ASSERT_EQ(off.Exit, 0) << off.Err;
-    const std::string classic = ReadWholeFile(folder / "classic.txt");
+    const std::string classic = ReadFile(folder / "classic.txt");
+    ExpectGolden(classic, Fixtures / "two-columns.classic.expected.txt");
     EXPECT_NE(classic.find("Networking Exam Guide - Chapter 1: Introduction"), std::string::npos);
     EXPECT_NE(classic.find("Page 2 of 3"), std::string::npos);
 }
@@ -141,7 +124,8 @@ TEST(PDFImportEndToEnd, WatermarkStaysOutOfTheChoices) {
         const TRunResult r =
             Import(folder, Fixtures / "watermark.pdf", folder / "exam.txt", style ? "" : StyleOff);
         ASSERT_EQ(r.Exit, 0) << r.Err;
-        const std::string text = ReadWholeFile(folder / "exam.txt");
+        const std::string text = ReadFile(folder / "exam.txt");
+        ExpectGolden(text, Fixtures / (style ? "watermark.expected.txt" : "watermark.classic.expected.txt"));
         // The recognition also parts the two choices that share the line.
         EXPECT_TRUE(HoldsInOrder(text, {style ? "A. Accra\r\nB. Addis Abeba\r\n" : "A. Accra B. Addis Abeba\r\n",
                                         "Answer: A\r\n"}));
@@ -160,15 +144,13 @@ TEST(PDFImportEndToEnd, TilesMakeOnePictureAndScansAreReported) {
     EXPECT_EQ(r.Out.rfind("questions: 2, incomplete: 0", 0), 0u) << r.Out;
     EXPECT_NE(r.Err.find("Page 3 has no text layer"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("OCR"), std::string::npos) << r.Err;
-    const std::string text = ReadWholeFile(folder / "exam.txt");
+    const std::string text = ReadFile(folder / "exam.txt");
     std::size_t pictures = 0;
     for (std::size_t at = text.find("<img "); at != std::string::npos; at = text.find("<img ", at + 1))
         ++pictures;
     // The chart, and page 3's scan, which is all that page shows.
     EXPECT_EQ(pictures, 2u) << text;
-    EXPECT_TRUE(HoldsInOrder(
-        text, {"Q1\rLook at the chart:\r\n<img src=\"tiles-and-scans-1_1.jpg\"", "Which bar is taller?",
-               "Q2\rWhich layer routes packets?\r\n\r\nA. Network", "<img src=\"tiles-and-scans-3_1.jpg\""}));
+    ExpectGolden(text, Fixtures / "tiles-and-scans.expected.txt");
 }
 
 // A PDF of scans alone gives no questions and says why, instead of an empty success.
@@ -237,7 +219,7 @@ TEST(PDFImportEndToEnd, ScansAreReadWithOcrOrNamedWithWhatToInstall) {
         EXPECT_EQ(r.Out.rfind(c.Out, 0), 0u) << r.Out;
         EXPECT_TRUE(HoldsInOrder(r.Err, c.Err));
         if (c.Exit == 0) {
-            EXPECT_TRUE(HoldsInOrder(ReadWholeFile(folder / "exam.txt"), c.Text));
+            EXPECT_TRUE(HoldsInOrder(ReadFile(folder / "exam.txt"), c.Text));
         } else {
             EXPECT_FALSE(fs::exists(folder / "exam.txt"));
         }

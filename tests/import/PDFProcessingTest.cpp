@@ -3,7 +3,7 @@
 #include "import/PDFProcessing.h"
 
 #include "platform/Lines.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +30,6 @@ std::string Page(const std::vector<std::string>& body, const std::string& marker
 
 const std::string Head = "<!DOCTYPE html>\n<html>\n<head>\n<title>x</title>\n</head>\n<body>\n";
 const std::string Picture = R"(<img src="exam-1_1.jpg" width="120" height="80">)";
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 TStrings FormatHtml(const TTempFolder& folder, const std::string& html) {
     WriteFile(folder / "page.html", html);

@@ -3,7 +3,7 @@
 #include "import/PDFWorkFolder.h"
 #include "platform/FileAccess.h"
 
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,6 @@ unsigned ModeOf(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0);
     return info.st_mode & 07777;
-}
-
-void WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
 }
 
 std::string ErrorOf(const fs::path& folder) {

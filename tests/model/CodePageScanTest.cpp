@@ -8,7 +8,7 @@
 #include "platform/RichDocument.h"
 #include "platform/RtfWriter.h"
 #include "tests/platform/RunProgram.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <fstream>
 #include <tuple>
@@ -54,7 +54,7 @@ void Scan(TExam& exam, const std::string& text) {
 std::string ExportReadBack(TExam& exam) {
     TTempFolder folder;
     EXPECT_TRUE(exam.SaveToTxt(folder / "out.txt")) << exam.LastError();
-    std::string bytes = ReadWholeFile(folder / "out.txt");
+    std::string bytes = ReadFile(folder / "out.txt");
     if (exam.CodePage() == CpUtf8) {
         EXPECT_EQ(bytes.rfind(ByteOrderMark, 0), 0u);
         bytes.erase(0, ByteOrderMark.size());
@@ -66,7 +66,7 @@ class ScriptScanTest : public testing::TestWithParam<std::tuple<TScript, bool>> 
 
 TEST_P(ScriptScanTest, QuestionsAreFoundAndTheExportReadsBackAsTheSource) {
     const auto [script, recognising] = GetParam();
-    const std::string source = ReadWholeFile(Fixtures / (std::string(script.Name) + ".txt"));
+    const std::string source = ReadFile(Fixtures / (std::string(script.Name) + ".txt"));
     ASSERT_FALSE(source.empty());
     const TFormatterSettings settings = ExportSettings(recognising);
     TExam exam;
@@ -106,6 +106,43 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptScanTest, testing::Combine(testing::Valu
                                     (std::get<1>(info.param) ? "_recognised" : "_classic");
                          });
 
+// Question words and answer labels in the dump's own script, in any letter case, are recognised
+// like "Question 1" and "Answer: B".
+TEST(NativeLabels, QuestionsAndAnswersInTheirOwnScript) {
+    const struct {
+        const char* Name;
+        int Page;
+        const char* First;  // the first question's start, then its answer line
+        const char* Answer;
+        const char* Second; // the same for the second question
+        const char* SecondAnswer;
+    } cases[] = {
+        {"russian", 1251, "Вопрос 1", "Ответ: A", "ВОПРОС 2", "Правильный ответ: B"},
+        {"ukrainian", 1251, "Питання 1", "Відповідь: A", "Питання 2", "ВІДПОВІДЬ - B"},
+        {"greek", 1253, "Ερώτηση 1", "Απάντηση: A", "ΕΡΩΤΗΣΗ 2", "Σωστή απάντηση: B"},
+        {"hebrew", 1255, "שאלה 1", "תשובה: A", "שאלה 2", "התשובה הנכונה: B"},
+        {"chinese", 65001, "问题 1：", "答案：A", "问题 2：", "正确答案：B"},
+        {"japanese", 65001, "問題1", "正解：A", "問題2", "解答: B"},
+        {"korean", 65001, "문제 1.", "정답: A", "문제 2.", "정답: B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string text = std::string(c.First) + " 1 + 1 =\n\nA. 2\nB. 3\nC. 4\n\n" + c.Answer + "\n\n" +
+                                 c.Second + " 2 + 1 =\n\nA. 2\nB. 3\nC. 4\n\n" + c.SecondAnswer + "\n";
+        const TFormatterSettings settings = ExportSettings(true);
+        TExam exam;
+        exam.Settings = &settings;
+        Scan(exam, text);
+        EXPECT_EQ(exam.CodePage(), c.Page);
+        EXPECT_FALSE(exam.RecognisedStyle().empty());
+        ASSERT_EQ(exam.QuestionCount(), 2);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_TRUE(exam.Question(k).IsComplete()) << k;
+            EXPECT_EQ(exam.Question(k).ChoiceCount(), 3) << k;
+        }
+    }
+}
+
 // A page fixed in the settings: what it lacks gets a stand-in, '?' only where none fits, and
 // those are counted.
 TEST(FixedCodePage, StandInsAndTheirCount) {
@@ -125,13 +162,13 @@ TEST(FixedCodePage, StandInsAndTheirCount) {
         const TFormatterSettings settings = ExportSettings(true, c.Page);
         TExam exam;
         exam.Settings = &settings;
-        Scan(exam, ReadWholeFile(Fixtures / (std::string(c.Name) + ".txt")));
+        Scan(exam, ReadFile(Fixtures / (std::string(c.Name) + ".txt")));
         EXPECT_EQ(exam.CodePage(), c.Page) << c.Name;
         EXPECT_EQ(exam.UnfitCharacters() > 0, c.Unfit) << c.Name << " " << c.Page;
         EXPECT_EQ(exam.QuestionCount(), 2) << c.Name << " " << c.Page;
         TTempFolder folder;
         ASSERT_TRUE(exam.SaveToTxt(folder / "out.txt"));
-        const std::string bytes = ReadWholeFile(folder / "out.txt");
+        const std::string bytes = ReadFile(folder / "out.txt");
         EXPECT_NE(bytes.find(c.Expected), std::string::npos) << c.Name << " " << c.Page << "\n" << bytes;
     }
 }

@@ -4,7 +4,7 @@
 #include "model/MemoryExamTree.h"
 #include "platform/RegExpr.h"
 #include "tests/platform/SpecialFiles.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <fstream>
 
@@ -228,7 +228,7 @@ protected:
         TExamAsyncRunner runner(true, &Target);
         runner.MessageId = WM_EXAM_TASK_DONE;
         runner.Exam = &Exam;
-        runner.TreeView = &Tree;
+        runner.ExamTree = &Tree;
         runner.Operation = operation;
         runner.SourceFileName = source;
         runner.TargetFileName = target;
@@ -274,7 +274,7 @@ TEST_F(ExamRunnerTest, FailuresEndWithResultZeroAndTheirCause) {
         TExamAsyncRunner runner(true, &target);
         runner.MessageId = WM_EXAM_TASK_DONE;
         runner.Exam = &Exam;
-        runner.TreeView = &Tree;
+        runner.ExamTree = &Tree;
         runner.Operation = c.Operation;
         runner.SourceFileName = c.Source;
         runner.TargetFileName = c.Target;
@@ -295,7 +295,7 @@ TEST_F(ExamRunnerTest, ImportRefusesWhatIsNotARegularFile) {
         TExamAsyncRunner runner(true, &target);
         runner.MessageId = WM_EXAM_TASK_DONE;
         runner.Exam = &Exam;
-        runner.TreeView = &Tree;
+        runner.ExamTree = &Tree;
         runner.Operation = TExamAsyncRunner::OpImport;
         runner.SourceFileName = special.Path;
         runner.Start();

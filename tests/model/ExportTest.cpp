@@ -6,7 +6,7 @@
 #include "WorkFolder.h"
 #include "platform/RichDocument.h"
 #include "platform/RtfWriter.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <csignal>
 #include <cstdio>
@@ -20,17 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 // The text of each paragraph, and whether every text item is in style 0 and every paragraph in
 // paragraph style 0.

@@ -78,7 +78,7 @@ std::vector<std::string> PictureSources(const std::string& html, const std::stri
 
 // "picture: NAME same" when the bytes are the fixture picture's.
 std::string PictureLine(const std::string& name, const std::string& bytes) {
-    return "  picture: " + name + (bytes == ReadWholeFile(Picture) ? " same" : " DIFFERENT") + "\n";
+    return "  picture: " + name + (bytes == ReadFile(Picture) ? " same" : " DIFFERENT") + "\n";
 }
 
 // ---- Moodle XML, read with pugixml ----
@@ -215,7 +215,7 @@ std::string ReadQti(const TTempFolder& folder, const fs::path& package) {
             out << "  " << label << ": " << html << "\n";
             for (const std::string& name : PictureSources(html, "images/")) {
                 const fs::path file = (unpacked / assessmentFile).parent_path() / "images" / name;
-                out << (fs::exists(file) ? PictureLine(name, ReadWholeFile(file))
+                out << (fs::exists(file) ? PictureLine(name, ReadFile(file))
                                          : "  picture: " + name + " MISSING\n");
             }
         };
@@ -273,7 +273,7 @@ TEST_P(PlatformExportTest, EveryQuestionChoiceAnswerAndPictureReadsBack) {
     if (ext == ".xml") {
         const TRunResult lint = RunTool(Folder, {"xmllint", "--noout", file.string()});
         EXPECT_EQ(lint.Exit, 0) << lint.Err;
-        summary = ReadMoodleXml(ReadWholeFile(file));
+        summary = ReadMoodleXml(ReadFile(file));
     } else if (ext == ".gift") {
         if (!HaveTool(Folder, "node") ||
             !fs::exists(GiftReader.parent_path() / "node_modules" / "gift-pegjs"))
@@ -282,11 +282,11 @@ TEST_P(PlatformExportTest, EveryQuestionChoiceAnswerAndPictureReadsBack) {
         ASSERT_EQ(read.Exit, 0) << read.Err;
         summary = read.Out;
     } else if (ext == ".aiken") {
-        summary = ReadAiken(ReadWholeFile(file));
+        summary = ReadAiken(ReadFile(file));
     } else {
         summary = ReadQti(Folder, file);
     }
-    EXPECT_EQ(summary, ReadWholeFile(Fixtures / c.Expected)) << summary;
+    EXPECT_EQ(summary, ReadFile(Fixtures / c.Expected)) << summary;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlatformExportTest,

@@ -1,12 +1,12 @@
 // The style recognition on small dumps of our own, one per style that real question files use:
 // each is imported with a fresh install's settings and its text export compared byte for byte
-// with the expected file beside it. ORVANE_REFRESH_GOLDEN=1 rewrites the expected files after
-// an intended change (read the diff before committing it).
+// with the expected file beside it (tests/support/Golden.h).
 #include "model/Exam.h"
 #include "settings/FormatterSettings.h"
 #include "platform/RtfWriter.h"
 #include "tests/model/ExamTestSupport.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
+#include "tests/support/Golden.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path Styles = fs::path(ORVANE_FIXTURES) / "styles";
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TFormatterSettings FreshInstall() {
     TFormatterSettings settings;
@@ -100,16 +93,13 @@ TEST_F(StyleRecognizerTest, EachStyleGivesTheExpectedExport) {
         // in a question stays text.
         {"choices-in-the-question-line", "n. / A. / Answer:", 3, 0},
     };
-    const bool refresh = std::getenv("ORVANE_REFRESH_GOLDEN") != nullptr;
     const TFormatterSettings settings = FreshInstall();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const fs::path source = Styles / (std::string(c.Name) + ".txt");
         const fs::path expected = Styles / (std::string(c.Name) + ".expected.txt");
         const TImport result = Import(source, settings, Folder / "out.txt");
-        if (refresh)
-            std::ofstream(expected, std::ios::binary) << result.Text;
-        EXPECT_EQ(result.Text, ReadFile(expected));
+        ExpectGolden(result.Text, expected);
         EXPECT_EQ(result.Style, c.Style);
         EXPECT_EQ(result.Questions, c.Questions);
         EXPECT_EQ(result.Incomplete, c.Incomplete);

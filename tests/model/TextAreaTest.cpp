@@ -25,11 +25,6 @@ std::string Marker(const std::string& src) {
     return "<img src=\"" + src + "\" width=\"3\" height=\"2\">";
 }
 
-void WriteFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
-
 // A text item, or "<picture NAME>" / "<table>", per paragraph.
 std::vector<std::vector<std::string>> Outline(const TRichDocument& document) {
     std::vector<std::vector<std::string>> outline;

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh temporary folder that the temp variable names for the length of a test, with the
 // user's work folder orvane_temp-<uid> inside it, private as the program makes it.
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,8 @@
 // Runs the built pdftohtml on the PDF fixtures and reads back what it wrote the
 // way the PDF import does: blocks by top, then left, joined on equal tops.
 
+#include "tests/support/FileSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,13 +34,6 @@ namespace {
 
 const fs::path Tool = fs::path(ORVANE_BIN_DIR) / "pdftohtml";
 const fs::path Fixtures = fs::path(ORVANE_FIXTURES) / "pdf";
-
-std::string ReadFile(const fs::path& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;

@@ -1,21 +1,12 @@
 #include "platform/IniFile.h"
 
 #include "platform/Lines.h"
-#include "TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 } // namespace
 

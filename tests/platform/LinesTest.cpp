@@ -1,6 +1,6 @@
 #include "platform/Lines.h"
 
-#include "TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <csignal>
 #include <fstream>
@@ -9,15 +9,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 } // namespace
 

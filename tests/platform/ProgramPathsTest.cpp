@@ -1,6 +1,6 @@
 #include "platform/ProgramPaths.h"
 
-#include "TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Runs one of our programs as a script would: an argument vector (no shell), standard output and
 // error caught in files of a test folder, and temp pointing at that folder, so that whatever the
 // program keeps in the temporary folder stays inside the test's own.
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -11,13 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-inline std::string ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct TRunResult {
     int Exit = -1; // -1 when the program did not end by itself
@@ -43,8 +36,8 @@ inline TRunResult RunProgram(const TTempFolder& folder, const std::vector<std::s
     ::waitpid(pid, &status, 0);
     TRunResult result;
     result.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Out = ReadWholeFile(out);
-    result.Err = ReadWholeFile(err);
+    result.Out = ReadFile(out);
+    result.Err = ReadFile(err);
     std::error_code ec;
     std::filesystem::remove(out, ec);
     std::filesystem::remove(err, ec);

@@ -68,7 +68,7 @@ protected:
         return !Form->isVisible() && Form->result() == QDialog::Accepted;
     }
 
-    TTestFolder FFolder;
+    TTempFolder FFolder;
     TFormatterLocalizationStore FStore;
     TScriptedDialogs Dialogs;
     TFormatterSettings Settings;

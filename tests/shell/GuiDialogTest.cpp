@@ -143,7 +143,7 @@ TEST(FileDialogTest, FiltersBecomeQtFiltersAndMatchBothLetterCases) {
     EXPECT_EQ(QtNameFilters("All Supported Types (*.txt;*.pdf)|*.txt;*.pdf|PDF Files (*.pdf)|*.pdf"),
               QStringList({"All Supported Types (*.txt *.pdf)", "PDF Files (*.pdf)"}));
 
-    TTestFolder folder;
+    TTempFolder folder;
     for (const char* name : {"EXAM.PDF", "notes.TXT", "plain.txt", "letter.doc"})
         std::ofstream(folder.Path() / name) << "x";
     // The dialog the program shows, not shown modally here: what its list offers.
@@ -185,7 +185,7 @@ TEST(FileDialogTest, ASaveNameOfNoOfferedTypeGetsTheChosenFiltersExtension) {
         EXPECT_EQ(WithFilterExtension(c.Chosen, filters, c.Extension), fs::path(c.Expected)) << c.Chosen;
 
     // The real dialog, accepting the name the main window proposes for "exam.v2.txt".
-    TTestFolder folder;
+    TTempFolder folder;
     TFileDialogRequest request;
     request.Filter = "RTF Files with Images (*.rtf)|*.rtf|Text Files (*.txt)|*.txt";
     request.DefaultExt = "rtf";
@@ -209,7 +209,7 @@ TEST(FileDialogTest, TheFolderPickerGoesThroughTheService) {
 }
 
 TEST(AboutFormTest, TitleEscapeAndTheLink) {
-    TTestFolder folder;
+    TTempFolder folder;
     TLocalizationScope localization(folder.Path());
     QWidget mainWindow;
     mainWindow.setGeometry(200, 150, 700, 500);
@@ -245,7 +245,7 @@ TEST(AboutFormTest, TitleEscapeAndTheLink) {
 }
 
 TEST(ProgressBarFormTest, StaysOnTopCannotBeClosedAndIsLocalized) {
-    TTestFolder folder;
+    TTempFolder folder;
     TLocalizationScope localization(folder.Path());
     QWidget mainWindow;
     mainWindow.setGeometry(100, 100, 691, 511);

@@ -85,7 +85,7 @@ protected:
     KeyboardTest() : FStore(FFolder.Path() / "orvane.ini") { FormatterLocalization = &FStore; }
     ~KeyboardTest() override { FormatterLocalization = nullptr; }
 
-    TTestFolder FFolder;
+    TTempFolder FFolder;
     TFormatterLocalizationStore FStore;
 };
 

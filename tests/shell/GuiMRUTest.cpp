@@ -20,7 +20,7 @@ protected:
     fs::path Ini() const { return FFolder.Path() / "mru.ini"; }
     TStrings IniLines() const { return LoadLinesFromFile(Ini()); }
 
-    TTestFolder FFolder;
+    TTempFolder FFolder;
 };
 
 std::vector<fs::path> Paths(std::initializer_list<const char*> names) {

@@ -71,15 +71,6 @@ const char* const ExamText = "Sample exam\r\n"
                              "B. vim\r\n"
                              "Answer: A\r\n";
 
-void WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -147,7 +138,7 @@ protected:
     }
 
     std::map<std::string, std::optional<std::string>> FSavedEnvironment;
-    TTestFolder FFolder;
+    TTempFolder FFolder;
     TScriptedDialogs FDialogs;
     fs::path FExam;
     std::unique_ptr<TMainForm> FForm;
@@ -353,7 +344,8 @@ TEST_F(MainFormTest, SaveAsWritesTextAndRtfAndStartsTheDesigner) {
         EXPECT_EQ(ReadFile(target).rfind(c.Expected, 0), 0u);
         EXPECT_FALSE(form.SourceFile().Modified());
         EXPECT_TRUE(Messages().empty());
-        ASSERT_TRUE(WaitUntil([&] { return ReadFile(arguments).find(c.Switch) != std::string::npos; }));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return fs::exists(arguments) && ReadFile(arguments).find(c.Switch) != std::string::npos; }));
         std::string expected = "/i:" + target.string() + "\n/id\n";
         if (c.Numbering)
             expected += std::string(c.Switch) + "\n";
@@ -403,7 +395,7 @@ TEST_F(MainFormTest, PlatformSavesCountWhatTheyLeftOutAndStartNoDesigner) {
     FDialogs.Paths.push_back(FFolder.Path() / "out.txt");
     form.Action("aFileSaveAs")->trigger();
     ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(starts).find('\n') != std::string::npos; }));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(starts) && ReadFile(starts).find('\n') != std::string::npos; }));
     EXPECT_EQ(ReadFile(starts), "/i:" + (FFolder.Path() / "out.txt").string() + "\n");
 }
 

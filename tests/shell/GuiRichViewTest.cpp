@@ -68,7 +68,7 @@ protected:
         return nullptr;
     }
 
-    TTestFolder FFolder;
+    TTempFolder FFolder;
     TRichView FView;
 };
 

@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override { FormatterLocalization = nullptr; }
 
-    TTestFolder FFolder;
+    TTempFolder FFolder;
     std::unique_ptr<TFormatterLocalizationStore> FStore;
     QWidget FMainWindow;
 };

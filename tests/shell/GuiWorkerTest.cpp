@@ -142,7 +142,7 @@ TEST(QtExamTreeTest, IncompleteQuestionsAreDrawnInRed) {
 }
 
 TEST(QtWorkerMessagesTest, AnImportWorkerReportsThroughTheTreeTheForwarderAndItsMessage) {
-    TTestFolder folder;
+    TTempFolder folder;
     const auto file = folder.Path() / "exam.txt";
     SaveTextToFile(file, ExamText);
     TFormatterSettings settings = DefaultSettings();
@@ -177,7 +177,7 @@ TEST(QtWorkerMessagesTest, AnImportWorkerReportsThroughTheTreeTheForwarderAndIts
     TExamAsyncRunner runner(true, &target);
     runner.MessageId = WM_EXAM_TASK_DONE;
     runner.Exam = &exam;
-    runner.TreeView = &tree;
+    runner.ExamTree = &tree;
     runner.Operation = TExamAsyncRunner::OpImport;
     runner.SourceFileName = file;
     runner.Start();

@@ -71,23 +71,6 @@ std::filesystem::path TScriptedDialogs::BrowseForFolder(QWidget* owner, const st
     return NextPath();
 }
 
-TTestFolder::TTestFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("orvane_gui_") + std::to_string(::getpid()) + "_" +
-                       (info ? std::string(info->test_suite_name()) + "_" + info->name() : std::string("x"));
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    FPath = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(FPath);
-    std::filesystem::create_directories(FPath);
-}
-
-TTestFolder::~TTestFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-}
-
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();

@@ -3,6 +3,7 @@
 // offscreen platform unless the environment chooses another), and a dialog service that
 // records every request and answers from a script.
 #include "shell/QtDialogService.h"
+#include "tests/support/FileSupport.h"
 
 #include <QWidget>
 
@@ -40,17 +41,6 @@ public:
 
 private:
     std::filesystem::path NextPath();
-};
-
-// A fresh folder for one test, removed with the object.
-class TTestFolder {
-public:
-    TTestFolder();
-    ~TTestFolder();
-    const std::filesystem::path& Path() const { return FPath; }
-
-private:
-    std::filesystem::path FPath;
 };
 
 // The control of that name inside form; throws when there is none.

@@ -1,6 +1,6 @@
 #include "shell/Routines.h"
 
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FileSupport.h"
 
 #include <algorithm>
 #include <cstdlib>
