@@ -42,6 +42,9 @@ const char* const OrvanecUsage =
     "                  orvane.ini in the configuration folder\n"
     "  --numbering N   question numbering of the export: 1 \"1.\", 2 \"Q1.\",\n"
     "                  3 \"Q1\" on its own line, 4 \"Q.\", 0 none\n"
+    "  --ocr on|off    read the pages of a PDF that have no text layer (scans) with\n"
+    "                  OCR (Tesseract); on unless the settings say otherwise\n"
+    "  --ocr-languages L  Tesseract languages for OCR: eng (the default), eng+deu, ...\n"
     "  --codepage N    code page of the text: 0 chosen from the source (the default),\n"
     "                  1252, 1250, 1251, 1253 to 1258 or 874, or 65001 for UTF-8\n";
 
@@ -177,6 +180,10 @@ bool TRun::LoadSettings() {
     // Settings are only read here: a change on the command line lasts for this run.
     if (FOptions.Numbering)
         FSettings.ExportNumberingFormat = static_cast<std::uint8_t>(*FOptions.Numbering);
+    if (FOptions.OcrPages)
+        FSettings.OcrPages = *FOptions.OcrPages;
+    if (FOptions.OcrLanguages)
+        FSettings.OcrLanguages = *FOptions.OcrLanguages;
     if (FOptions.CodePage)
         FSettings.CodePage = *FOptions.CodePage;
     FLocalization = std::make_unique<TFormatterLocalizationStore>(FIniFile);
@@ -398,7 +405,8 @@ TOrvanecOptions ParseOrvanecArguments(const std::vector<std::string>& args) {
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--ini" && name != "--numbering" && name != "--codepage")
+        if (name != "--ini" && name != "--numbering" && name != "--codepage" && name != "--ocr" &&
+            name != "--ocr-languages")
             throw EUsageError("unknown option " + name);
         if (!hasValue) {
             if (i + 1 >= args.size())
@@ -409,6 +417,14 @@ TOrvanecOptions ParseOrvanecArguments(const std::vector<std::string>& args) {
             if (value.empty())
                 throw EUsageError("--ini needs a file name");
             options.IniFile = fs::path(value);
+        } else if (name == "--ocr") {
+            if (value != "on" && value != "off")
+                throw EUsageError("--ocr takes on or off, not '" + value + "'");
+            options.OcrPages = value == "on";
+        } else if (name == "--ocr-languages") {
+            if (value.empty())
+                throw EUsageError("--ocr-languages needs Tesseract language names: eng, or eng+deu");
+            options.OcrLanguages = value;
         } else if (name == "--codepage") {
             options.CodePage = ParseCodePage(value);
         } else {

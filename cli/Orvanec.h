@@ -1,6 +1,6 @@
 #pragma once
 // orvanec, the console front end of the import, scan and export:
-//   orvanec [--ini FILE] [--numbering N] SOURCE TARGET
+//   orvanec [--ini FILE] [--numbering N] [--ocr on|off] [--ocr-languages L] SOURCE TARGET
 // It drives the same workers as the desktop program and waits for their completion
 // messages, so a conversion here is a conversion there.
 #include <filesystem>
@@ -23,6 +23,8 @@ public:
 struct TOrvanecOptions {
     std::optional<std::filesystem::path> IniFile; // the configuration folder's orvane.ini when none
     std::optional<int> Numbering;                 // overrides ExportNumberingFormat
+    std::optional<bool> OcrPages;                 // overrides OcrPages
+    std::optional<std::string> OcrLanguages;      // overrides OcrLanguages
     std::optional<int> CodePage;                  // overrides CodePage of [import]
     std::filesystem::path Source;
     std::filesystem::path Target;

@@ -13,6 +13,7 @@
 #include "platform/RegExpr.h"
 #include "settings/FormatterSettings.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -21,6 +22,8 @@ namespace {
 
 const char* const PageCountPattern = "^Pages: (\\d*)$";
 const char* const PagePattern = "^Page-(\\d*)$";
+// Said by the tool once when it cannot read pages with OCR.
+const char* const OcrProblemPrefix = "OCR-Unavailable: ";
 
 std::filesystem::path Absolute(const std::filesystem::path& path) {
     std::error_code ec;
@@ -59,6 +62,10 @@ std::filesystem::path DefaultPDFToHTMLPath() {
     return ProgramFolder() / "pdftohtml";
 }
 
+std::string PDFConversionOptions(const TFormatterSettings* settings) {
+    return settings && settings->OcrPages ? "ocr " + settings->OcrLanguages : std::string();
+}
+
 // TPDFToHTMLWrapper
 
 TPDFToHTMLWrapper::TPDFToHTMLWrapper()
@@ -75,17 +82,27 @@ bool TPDFToHTMLWrapper::Convert(const std::filesystem::path& pdfFileName,
     std::error_code ignored;
     std::filesystem::remove(htmlFileName, ignored);
     ErrorMessage.clear();
+    OcrProblem.clear();
     FLastMessage.clear();
 
     // An argument vector, never a shell: a file name may hold quotes and blanks. All three
     // paths go absolute: a bare tool name would be looked up on PATH, where Debian's own
     // pdftohtml (another format) is found, and a file name such as "-q.pdf" would pass for an
     // option.
+    // The options go after the file names: the two files keep their places of the classic
+    // command line.
     std::vector<std::string> argv{Absolute(ToolPath).string(), "-noframes", "-c", Absolute(pdfFileName).string(),
                                   Absolute(htmlFileName).string()};
     if (!Encoding.empty()) {
         argv.push_back("-enc");
         argv.push_back(Encoding);
+    }
+    if (OcrPages) {
+        argv.push_back("-ocr");
+        if (!OcrLanguages.empty()) {
+            argv.push_back("-ocrlang");
+            argv.push_back(OcrLanguages);
+        }
     }
     try {
         // Raw mode: the tool may end its progress lines with a lone CR.
@@ -103,6 +120,10 @@ bool TPDFToHTMLWrapper::Convert(const std::filesystem::path& pdfFileName,
 }
 
 void TPDFToHTMLWrapper::HandleOutputLine(const std::string& line) {
+    if (OcrPages && line.rfind(OcrProblemPrefix, 0) == 0) {
+        OcrProblem = line.substr(std::string(OcrProblemPrefix).size());
+        return;
+    }
     // The page count comes first; page lines before it and a second count line are noise.
     if (!FPagesAnnounced) {
         FRegExpr->SetExpression(PageCountPattern);
@@ -163,12 +184,41 @@ std::string TPDFAsyncRunner::PageNote() const {
         return note;
     if (!note.empty())
         note += " ";
+    if (!RecognisedPages.empty() || !OcrProblem.empty())
+        return note + OcrNote();
     if (static_cast<std::int32_t>(PagesWithoutText.size()) >= PageCount)
         return note + "No page of the PDF has a text layer: it holds pictures of text (a scan). Run OCR on "
                       "it (a text recognition program) and import the result.";
     return note + PageList(PagesWithoutText) + (PagesWithoutText.size() == 1 ? " has" : " have") +
            " no text layer (a scan?), so " + (PagesWithoutText.size() == 1 ? "its" : "their") +
            " questions are missing. Run OCR on the PDF (a text recognition program) to import them.";
+}
+
+// The pages without text of an import that asked for OCR: those it read and found no text
+// on (pictures, blank pages), and those it could not read, with the reason and what to install.
+std::string TPDFAsyncRunner::OcrNote() const {
+    std::vector<std::int32_t> empty, skipped;
+    for (std::int32_t page : PagesWithoutText)
+        (std::find(RecognisedPages.begin(), RecognisedPages.end(), page) != RecognisedPages.end() ? empty
+                                                                                                : skipped)
+            .push_back(page);
+    const bool all = static_cast<std::int32_t>(PagesWithoutText.size()) >= PageCount;
+    std::string note;
+    if (!skipped.empty())
+        note = (all ? std::string("No page of the PDF has a text layer, and OCR could not read them")
+                    : PageList(skipped) + (skipped.size() == 1 ? " has" : " have") +
+                          " no text layer and could not be read with OCR, so " +
+                          (skipped.size() == 1 ? "its" : "their") + " questions are missing") +
+               ": " + (OcrProblem.empty() ? std::string("Tesseract failed") : OcrProblem) + ".";
+    if (!empty.empty()) {
+        if (!note.empty())
+            note += " ";
+        note += all && skipped.empty()
+                    ? std::string("No page of the PDF has a text layer, and OCR found no text on them.")
+                    : PageList(empty) + (empty.size() == 1 ? " has" : " have") +
+                          " no text layer, and OCR found no text on " + (empty.size() == 1 ? "it." : "them.");
+    }
+    return note;
 }
 
 bool TPDFAsyncRunner::Run() {
@@ -182,7 +232,13 @@ bool TPDFAsyncRunner::Run() {
         wrapper.OnProgress = OnProgress;
         // Every character as the PDF has it; the exam chooses its code page from them.
         wrapper.Encoding = "UTF-8";
-        if (!wrapper.Convert(PDFFileName, HTMLFileName)) {
+        if (Exam->Settings && Exam->Settings->OcrPages) {
+            wrapper.OcrPages = true;
+            wrapper.OcrLanguages = Exam->Settings->OcrLanguages;
+        }
+        const bool converted = wrapper.Convert(PDFFileName, HTMLFileName);
+        OcrProblem = wrapper.OcrProblem;
+        if (!converted) {
             ErrorMessage = "Cannot convert " + PDFFileName.string() + ": " + wrapper.ErrorMessage;
             return false;
         }
@@ -200,6 +256,7 @@ bool TPDFAsyncRunner::Run() {
             formatter.SaveToFile(PlainTextFileName);
             PagesWithoutText = formatter.PagesWithoutText();
             UnreadablePages = formatter.UnreadablePages();
+            RecognisedPages = formatter.RecognisedPages();
             PageCount = static_cast<std::int32_t>(formatter.Pages.size());
             if (PageCount > 0 && static_cast<std::int32_t>(PagesWithoutText.size()) == PageCount) {
                 ErrorMessage = PageNote();

@@ -14,6 +14,7 @@
 
 class TRegExpr;
 class TExam;
+class TFormatterSettings;
 class IExamTree;
 class IMessageTarget;
 class TPDFToHTMLWrapper;
@@ -25,6 +26,10 @@ using TPDFProgressEvent =
 // Our pdftohtml in the program folder. Debian's pdftohtml writes another format, so the
 // tool is never looked up anywhere else.
 std::filesystem::path DefaultPDFToHTMLPath();
+
+// The options of the conversion that the settings ask for beside the PDF itself ("" for the
+// classic one, without OCR), for telling a kept conversion made with others.
+std::string PDFConversionOptions(const TFormatterSettings* settings);
 
 class TPDFToHTMLWrapper {
 public:
@@ -43,6 +48,12 @@ public:
     std::int32_t CurrentPage = 0;
     TPDFProgressEvent OnProgress;
     std::filesystem::path ToolPath; // DefaultPDFToHTMLPath() unless set
+    // Read the pages without a text layer with OCR, in these Tesseract languages ("eng+deu").
+    // Off, the tool runs with the classic command line.
+    bool OcrPages = false;
+    std::string OcrLanguages;
+    // Why the tool could not read pages with OCR (the language data is missing), as it said.
+    std::string OcrProblem;
     // The text encoding asked of the tool (its -enc option, after the file names); empty asks
     // for its default, Windows-1252.
     std::string Encoding;
@@ -76,11 +87,19 @@ public:
     // read, known after a conversion; an import of which no page holds text fails.
     std::vector<std::int32_t> PagesWithoutText;
     std::vector<std::int32_t> UnreadablePages;
+    // Of the pages without a text layer, those read with OCR (where it found no text, they are
+    // among PagesWithoutText still), and why the others could not be.
+    std::vector<std::int32_t> RecognisedPages;
+    std::string OcrProblem;
     std::int32_t PageCount = 0; // pages of the converted HTML
     // What the user must know about those pages, or "" when there are none: which they are, and
-    // that the text of a scan has to come from OCR.
+    // that the text of a scan has to come from OCR (or why OCR could not read them, and what to
+    // install).
     std::string PageNote() const;
 
 protected:
     bool Run() override;
+
+private:
+    std::string OcrNote() const;
 };

@@ -17,6 +17,7 @@ const char* const PageMarkerPattern = "^<!-- Page (\\d+) -->$";
 const char* const RegionMarkerLine = "<!-- Region -->";
 const char* const RotatedRegionMarkerLine = "<!-- Region rotated -->";
 const char* const UnreadableMarkerLine = "<!-- Unreadable -->";
+const char* const RecognisedMarkerLine = "<!-- Recognised -->";
 const char* const StyleStartLine = "<style type=\"text/css\">";
 const char* const StyleEndLine = "</style>";
 const char* const BlockPattern = "<div style=\"([^\"]*)\">(.*)</div>";
@@ -87,6 +88,7 @@ TBlockItem::TBlockItem(TRegExpr& regExpr, const std::string& line) {
 TPage::TPage(std::span<const std::string> lines, TComplexPDFRawTextFormatter& formatter, TRegExpr& regExpr)
     : Formatter(&formatter), FRegExpr(&regExpr) {
     Unreadable = std::find(lines.begin(), lines.end(), UnreadableMarkerLine) != lines.end();
+    Recognised = std::find(lines.begin(), lines.end(), RecognisedMarkerLine) != lines.end();
     ReadBlocks(lines);
     SortBlocks();
     RemoveDuplicates();
@@ -318,20 +320,29 @@ void TComplexPDFRawTextFormatter::RemoveRunningLines(const TStrings& keepPattern
         std::erase_if(page->Blocks, [](const auto& block) { return block->Running; });
 }
 
-std::vector<std::int32_t> TComplexPDFRawTextFormatter::PagesWithoutText() const {
+namespace {
+
+template <class Test>
+std::vector<std::int32_t> PageNumbers(const std::vector<std::unique_ptr<TPage>>& pages, Test test) {
     std::vector<std::int32_t> numbers;
-    for (const auto& page : Pages)
-        if (!page->Unreadable && !page->HasText())
+    for (const auto& page : pages)
+        if (test(*page))
             numbers.push_back(page->Number);
     return numbers;
 }
 
+} // namespace
+
+std::vector<std::int32_t> TComplexPDFRawTextFormatter::PagesWithoutText() const {
+    return PageNumbers(Pages, [](const TPage& page) { return !page.Unreadable && !page.HasText(); });
+}
+
 std::vector<std::int32_t> TComplexPDFRawTextFormatter::UnreadablePages() const {
-    std::vector<std::int32_t> numbers;
-    for (const auto& page : Pages)
-        if (page->Unreadable)
-            numbers.push_back(page->Number);
-    return numbers;
+    return PageNumbers(Pages, [](const TPage& page) { return page.Unreadable; });
+}
+
+std::vector<std::int32_t> TComplexPDFRawTextFormatter::RecognisedPages() const {
+    return PageNumbers(Pages, [](const TPage& page) { return page.Recognised; });
 }
 
 TComplexPDFRawTextFormatter::~TComplexPDFRawTextFormatter() = default;

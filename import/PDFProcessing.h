@@ -58,6 +58,7 @@ public:
     TComplexPDFRawTextFormatter* Formatter;          // not owned
     std::int32_t Number = 0;                         // from the page's marker
     bool Unreadable = false; // our pdftohtml could not read it: no text, and not a scan
+    bool Recognised = false; // it had no text layer and our pdftohtml read it with OCR
 
 private:
     void ReadBlocks(std::span<const std::string> lines);
@@ -95,6 +96,8 @@ public:
     std::vector<std::int32_t> PagesWithoutText() const;
     // The numbers of the pages that our pdftohtml could not read.
     std::vector<std::int32_t> UnreadablePages() const;
+    // The numbers of the pages without a text layer that our pdftohtml read with OCR.
+    std::vector<std::int32_t> RecognisedPages() const;
 
     std::vector<std::unique_ptr<TPage>> Pages; // file order
 

@@ -26,6 +26,7 @@ struct TSourceRecord {
     std::string Path; // absolute, native encoding
     std::uintmax_t Size = 0;
     std::int64_t ModificationTime = 0; // file clock ticks
+    std::string Conversion;            // the conversion's options; "" for the classic one
 };
 
 std::string ErrorText(int error) {
@@ -57,6 +58,9 @@ std::optional<TSourceRecord> DescribeSource(const fs::path& pdfFileName) {
 void WriteSourceRecord(const fs::path& file, const TSourceRecord& record) {
     std::string text = "size=" + std::to_string(record.Size) + "\n";
     text += "mtime=" + std::to_string(record.ModificationTime) + "\n";
+    // Left out for the classic conversion: the record reads as before.
+    if (!record.Conversion.empty())
+        text += "conversion=" + record.Conversion + "\n";
     text += "path=" + record.Path;
     SaveTextToFile(file, text);
 }
@@ -81,11 +85,19 @@ std::optional<TSourceRecord> ReadSourceRecord(const fs::path& file) {
     }
     std::size_t pos = 0;
     std::string size, time;
-    if (!ReadNumberLine(text, pos, "size=", size) || !ReadNumberLine(text, pos, "mtime=", time) ||
-        text.compare(pos, 5, "path=") != 0)
+    if (!ReadNumberLine(text, pos, "size=", size) || !ReadNumberLine(text, pos, "mtime=", time))
+        return std::nullopt;
+    TSourceRecord record;
+    if (text.compare(pos, 11, "conversion=") == 0) {
+        const std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            return std::nullopt;
+        record.Conversion = text.substr(pos + 11, end - pos - 11);
+        pos = end + 1;
+    }
+    if (text.compare(pos, 5, "path=") != 0)
         return std::nullopt;
     try {
-        TSourceRecord record;
         record.Size = std::stoull(size);
         record.ModificationTime = std::stoll(time);
         record.Path = text.substr(pos + 5);
@@ -102,11 +114,12 @@ bool IsRegularFile(const fs::path& file) {
 
 // The kept text may be loaded again only for the PDF it came from. A PDF at the recorded
 // path that has gone away leaves the kept text as the best we have.
-bool KeptFilesBelongTo(const TPDFWorkFiles& files, const fs::path& pdfFileName) {
+bool KeptFilesBelongTo(const TPDFWorkFiles& files, const fs::path& pdfFileName, const std::string& conversion) {
     if (!IsRegularFile(files.HTMLFileName) || !IsRegularFile(files.PlainTextFileName))
         return false;
     const auto recorded = ReadSourceRecord(files.SourceFileName);
-    if (!recorded || recorded->Path != AbsoluteSourcePath(pdfFileName).string())
+    if (!recorded || recorded->Path != AbsoluteSourcePath(pdfFileName).string() ||
+        recorded->Conversion != conversion)
         return false;
     const auto current = DescribeSource(pdfFileName);
     if (!current) {
@@ -180,7 +193,8 @@ void EnsurePrivateFolder(const fs::path& spelled) {
         throw EWorkFolderError("Cannot make the work folder " + name + " private: " + ErrorText(errno));
 }
 
-TPDFWorkFiles PreparePDFWorkFiles(const fs::path& pdfFileName, const fs::path& workFolder) {
+TPDFWorkFiles PreparePDFWorkFiles(const fs::path& pdfFileName, const fs::path& workFolder,
+                                  const std::string& conversion) {
     TPDFWorkFiles files;
     files.WorkFolder = workFolder;
     // Checked also when the kept text is to be loaded: it must be our own.
@@ -190,12 +204,13 @@ TPDFWorkFiles PreparePDFWorkFiles(const fs::path& pdfFileName, const fs::path& w
     files.PlainTextFileName = workFolder / (name + "_plain.txt");
     files.SourceFileName = workFolder / (name + ".source");
 
-    if (KeptFilesBelongTo(files, pdfFileName)) {
+    if (KeptFilesBelongTo(files, pdfFileName, conversion)) {
         files.Reused = true;
         return files;
     }
     DeleteFolderContents(workFolder);
-    if (const auto source = DescribeSource(pdfFileName)) {
+    if (auto source = DescribeSource(pdfFileName)) {
+        source->Conversion = conversion;
         try {
             WriteSourceRecord(files.SourceFileName, *source);
         } catch (const EFileError& e) {

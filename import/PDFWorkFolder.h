@@ -8,6 +8,7 @@
 // user plant the text we load or redirect the files we write.
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 class EWorkFolderError : public std::runtime_error {
 public:
@@ -31,9 +32,12 @@ struct TPDFWorkFiles {
 // modification time; or a PDF at that path that no longer exists), it is left alone and the
 // kept text is loaded again: a Refresh does not convert again. Otherwise the folder is emptied
 // (or created) and the PDF recorded, so that it is converted again. Raises EWorkFolderError
-// when the folder cannot be made or used safely.
+// when the folder cannot be made or used safely. conversion names the options the conversion
+// ran with beside the PDF (OCR and its languages; "" for the classic one): a text converted
+// with others is not loaded again, so that a change of them shows at the next Refresh.
 TPDFWorkFiles PreparePDFWorkFiles(const std::filesystem::path& pdfFileName,
-                                  const std::filesystem::path& workFolder = GetWorkFolder());
+                                  const std::filesystem::path& workFolder = GetWorkFolder(),
+                                  const std::string& conversion = {});
 
 // Creates the folder private to the user or checks one that exists (a real folder, ours, mode
 // 0700, which it sets on a folder of ours that has another mode). Raises EWorkFolderError.

@@ -154,7 +154,7 @@ void TSourceFile::OpenPDF() {
     };
     TPDFWorkFiles files;
     try {
-        files = PreparePDFWorkFiles(fs::absolute(FFileName), WorkFolder);
+        files = PreparePDFWorkFiles(fs::absolute(FFileName), WorkFolder, PDFConversionOptions(Settings));
     } catch (const std::exception& e) {
         // Without a safe work folder there is nothing the worker could convert into.
         FPDFRunner.reset();

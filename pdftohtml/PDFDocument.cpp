@@ -1,6 +1,7 @@
 #include "PDFDocument.h"
 
 #include "JpegWriter.h"
+#include "PageRecognizer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -486,6 +487,43 @@ void WriteTiles(fz_context* context, fz_page* page, const fz_rect& area, double 
     WriteEncoded(folder, name, FromPixmap(context, nullptr, std::move(pixmap), std::max(w, h)));
 }
 
+// Pages are drawn for OCR at the resolution Tesseract reads best, in grey; a page too large for
+// that is drawn at what these limits allow (an A3 page at 300 dpi is 17 million pixels; Tesseract
+// takes several times the image in memory).
+constexpr double OcrDpi = 300;
+constexpr double MaxOcrPixels = 20e6;
+constexpr double MaxOcrSide = 30000;
+// Areas that the layout analysis takes for pictures are written as pictures only from this
+// size (points, on both sides) on: smaller ones are rules, specks and stray marks.
+constexpr double MinOcrPictureSide = 24;
+
+// Draws the page in grey and reads it with OCR; the result is placed on the page as bounds
+// places the text layer.
+TRecognisedPage RecognisePage(fz_context* context, fz_page* page, const fz_rect& bounds,
+                              TPageRecognizer& recognizer, const std::string& where) {
+    if (recognizer.BeforePage)
+        recognizer.BeforePage();
+    const double width = bounds.x1 - bounds.x0, height = bounds.y1 - bounds.y0;
+    if (!(width > 0 && height > 0))
+        return {};
+    double pixelsPerPoint = OcrDpi / 72;
+    pixelsPerPoint = std::min({pixelsPerPoint, std::sqrt(MaxOcrPixels / (width * height)),
+                               MaxOcrSide / std::max(width, height)});
+    const fz_matrix ctm = fz_scale(static_cast<float>(pixelsPerPoint), static_cast<float>(pixelsPerPoint));
+    TPixmapPtr pixmap(Guarded(context, where.c_str(),
+                              [&] { return fz_new_pixmap_from_page(context, page, ctm, fz_device_gray(context), 0); }),
+                      TPixmapDrop{context});
+    TPageImage image;
+    image.Samples = fz_pixmap_samples(context, pixmap.get());
+    image.Width = fz_pixmap_width(context, pixmap.get());
+    image.Height = fz_pixmap_height(context, pixmap.get());
+    image.Stride = static_cast<int>(fz_pixmap_stride(context, pixmap.get()));
+    image.PixelsPerPoint = pixelsPerPoint;
+    image.Left = fz_pixmap_x(context, pixmap.get()) / pixelsPerPoint - bounds.x0;
+    image.Top = fz_pixmap_y(context, pixmap.get()) / pixelsPerPoint - bounds.y0;
+    return recognizer.Recognise(image);
+}
+
 struct TShownPicture {
     fz_image* Image;
     fz_rect Box; // as shown, on the page
@@ -584,7 +622,8 @@ bool TPDFDocument::CanCopyText() const {
 
 TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& folder,
                                     const std::function<std::string(int)>& pictureName,
-                                    std::vector<std::filesystem::path>& written) {
+                                    std::vector<std::filesystem::path>& written,
+                                    TPageRecognizer* recognizer) {
     fz_context* context = Context.get();
     fz_document* document = Document.get();
     std::string where = "cannot read page " + std::to_string(index + 1);
@@ -644,6 +683,50 @@ TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& fold
             return (box.x1 - box.x0) * static_cast<double>(box.y1 - box.y0) >= ScanShare * pageArea;
         });
 
+    // A page without any text is read with OCR when asked for. Where it finds text, the scan
+    // that showed it is that text now; the parts of the scan that are pictures are drawn
+    // as pictures of their own.
+    std::vector<fz_rect> drawn;
+    double scanPixelsPerPoint = ViewDpi / 72;
+    if (!hasText && recognizer) {
+        try {
+            TRecognisedPage recognised = RecognisePage(context, page.get(), bounds, *recognizer, where);
+            content.Recognised = true;
+            if (!recognised.Lines.empty()) {
+                content.Texts = std::move(recognised.Lines);
+                std::erase_if(shown, [&](const TShownPicture& picture) {
+                    fz_rect box = fz_intersect_rect(picture.Box, bounds);
+                    if ((box.x1 - box.x0) * static_cast<double>(box.y1 - box.y0) < ScanShare * pageArea)
+                        return false;
+                    double w = picture.Box.x1 - picture.Box.x0, h = picture.Box.y1 - picture.Box.y0;
+                    scanPixelsPerPoint = std::max({scanPixelsPerPoint, picture.Image->w / std::max(w, 1e-3),
+                                                   picture.Image->h / std::max(h, 1e-3)});
+                    return true;
+                });
+                for (const TPageArea& area : recognised.Pictures) {
+                    fz_rect box{static_cast<float>(area.Left + bounds.x0), static_cast<float>(area.Top + bounds.y0),
+                                static_cast<float>(area.Right + bounds.x0),
+                                static_cast<float>(area.Bottom + bounds.y0)};
+                    box = fz_intersect_rect(box, bounds);
+                    if (fz_is_empty_rect(box) || box.x1 - box.x0 < MinOcrPictureSide ||
+                        box.y1 - box.y0 < MinOcrPictureSide)
+                        continue;
+                    // A picture of its own on the page is written as it is, not drawn again.
+                    bool own = std::any_of(shown.begin(), shown.end(), [&](const TShownPicture& picture) {
+                        return !fz_is_empty_rect(fz_intersect_rect(picture.Box, box));
+                    });
+                    if (!own)
+                        drawn.push_back(box);
+                }
+            }
+        } catch (const EOcrUnavailable& error) {
+            content.OcrProblem = error.what();
+        } catch (const EPDFError& error) {
+            // Drawing the page failed: it stays as it was, without text.
+            std::fprintf(stderr, "pdftohtml: warning: %s; it is left without OCR\n", error.what());
+        }
+    }
+
     // Pictures that touch are tiles of one.
     std::vector<size_t> parent(shown.size());
     for (size_t i = 0; i < shown.size(); ++i)
@@ -654,6 +737,22 @@ TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& fold
                 parent[FindGroup(parent, k)] = FindGroup(parent, i);
 
     int pictures = 0;
+    // Writes the next picture of the page, shown in area, with write(name); a picture that cannot
+    // be made is left out with a warning.
+    auto addPicture = [&](const fz_rect& area, const std::function<void(std::string&)>& write) {
+        std::string name = pictureName(pictures + 1);
+        try {
+            write(name);
+        } catch (const EPictureError& error) {
+            std::fprintf(stderr, "pdftohtml: warning: page %d: %s; the picture is left out\n", index + 1,
+                         error.what());
+            return;
+        }
+        ++pictures;
+        written.push_back(folder / name);
+        content.Pictures.push_back(
+            {area.x0 - bounds.x0, area.y0 - bounds.y0, area.x1 - bounds.x0, area.y1 - bounds.y0, name});
+    };
     for (size_t i = 0; i < shown.size(); ++i) {
         // A group is written once, where its first tile comes.
         if (FindGroup(parent, i) != i)
@@ -669,25 +768,20 @@ TPageContent TPDFDocument::ReadPage(int index, const std::filesystem::path& fold
                                            shown[k].Image->h / std::max(h, 1e-3)});
                 ++members;
             }
-        std::string name = pictureName(pictures + 1);
-        try {
+        // Tiles are drawn, and placed, as far as the page shows them.
+        if (members > 1)
+            area = fz_intersect_rect(area, bounds);
+        addPicture(area, [&](std::string& name) {
             if (members == 1)
                 WritePicture(context, shown[i].Image, shown[i].Box, folder, name);
-            else {
-                // Drawn, and placed, as far as the page shows them.
-                area = fz_intersect_rect(area, bounds);
+            else
                 WriteTiles(context, page.get(), area, std::max(pixelsPerPoint, ViewDpi / 72), folder, name);
-            }
-        } catch (const EPictureError& error) {
-            std::fprintf(stderr, "pdftohtml: warning: page %d: %s; the picture is left out\n", index + 1,
-                         error.what());
-            continue;
-        }
-        ++pictures;
-        written.push_back(folder / name);
-        content.Pictures.push_back(
-            {area.x0 - bounds.x0, area.y0 - bounds.y0, area.x1 - bounds.x0, area.y1 - bounds.y0, name});
+        });
     }
+    for (const fz_rect& area : drawn)
+        addPicture(area, [&](std::string& name) {
+            WriteTiles(context, page.get(), area, scanPixelsPerPoint, folder, name);
+        });
     return content;
 }
 

@@ -50,7 +50,11 @@ struct TPageContent {
     double Width = 0, Height = 0; // points
     std::vector<TTextPiece> Texts;
     std::vector<TPicturePiece> Pictures;
+    bool Recognised = false; // the page had no text layer and was read with OCR
+    std::string OcrProblem;  // why a page without a text layer could not be read with OCR
 };
+
+class TPageRecognizer;
 
 class TPDFDocument {
 public:
@@ -72,9 +76,12 @@ public:
     // picture that cannot be decoded is left out with a warning on standard error, and so are
     // all pictures of a page that cannot be read with them: the text is what the import needs.
     // A picture file that cannot be written raises EOutputError.
+    // With a recognizer, a page without any text is drawn and read with OCR: its lines become
+    // the page's text, and the areas of the scan that are pictures become picture files in
+    // place of the whole scan. A page where OCR finds no text keeps its pictures as they are.
     TPageContent ReadPage(int index, const std::filesystem::path& folder,
                           const std::function<std::string(int)>& pictureName,
-                          std::vector<std::filesystem::path>& written);
+                          std::vector<std::filesystem::path>& written, TPageRecognizer* recognizer = nullptr);
 
 private:
     struct TContextDrop {

@@ -48,6 +48,9 @@ constexpr const char* RotatedRegionMarker = "<!-- Region rotated -->";
 // The line that a page which could not be read holds, so that the reader can tell it from a
 // page without text.
 constexpr const char* UnreadableMarker = "<!-- Unreadable -->";
+// The line that a page read with OCR holds (it had no text layer), so that the reader can tell
+// a scan where OCR found nothing from a scan that was not read.
+constexpr const char* RecognisedMarker = "<!-- Recognised -->";
 
 // Output units per PDF point: a 612 x 792 pt page is 918 x 1188.
 constexpr double LayoutScale = 1.5;

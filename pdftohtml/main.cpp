@@ -4,6 +4,10 @@
 //   pdftohtml [options] IN.pdf [OUT.html]
 //   pdftohtml -checkcopy IN.pdf
 //
+// -ocr reads the pages that have no text layer (scans) with Tesseract, in the languages of
+// -ocrlang (eng unless named; eng+deu style). When it cannot (no language data), it says so
+// once in a line "OCR-Unavailable: why" and leaves those pages without text, as without -ocr.
+//
 // Prints "Pages: N" and then "Page-K" as each page is written. A page that
 // cannot be read is written without text, with a warning on standard error.
 // Exit codes: 0 done, 1 the PDF (no page of it) cannot be read, 2 the output
@@ -16,6 +20,7 @@
 
 #include "PDFDocument.h"
 #include "PageLayout.h"
+#include "PageRecognizer.h"
 #include "platform/CodePage.h"
 #include "platform/TempFiles.h"
 
@@ -73,9 +78,14 @@ int EncodingCodePage(std::string name) {
 }
 
 void Usage() {
-    std::fprintf(stderr, "usage: pdftohtml [-noframes] [-c] [-enc ENCODING] [options] IN.pdf [OUT.html]\n"
+    std::fprintf(stderr, "usage: pdftohtml [-noframes] [-c] [-enc ENCODING] [-ocr [-ocrlang LANGUAGES]] [options] IN.pdf [OUT.html]\n"
                          "       pdftohtml -checkcopy IN.pdf\n");
 }
+
+struct TOcrOptions {
+    bool Enabled = false;
+    std::string Languages = DefaultOcrLanguages;
+};
 
 void PrintLine(const std::string& line) {
     // The importing program follows these lines while the conversion runs.
@@ -166,6 +176,7 @@ struct TPageResult {
     std::vector<fs::path> Pictures;
     std::exception_ptr Error; // the output failed: the run ends
     std::string Unreadable;   // why the page could not be read; it is written without text
+    std::string OcrProblem;   // why the page, without a text layer, was not read with OCR
 };
 
 class TPageReader {
@@ -175,16 +186,21 @@ public:
             Folder = ".";
     }
 
-    TPageResult Read(TPDFDocument& document, int index) const {
+    TPageResult Read(TPDFDocument& document, int index, TPageRecognizer* recognizer) const {
         TPageResult result;
         const int number = index + 1;
         auto pictureName = [&](int n) {
             return Stem + "-" + std::to_string(number) + "_" + std::to_string(n) + ".jpg";
         };
         try {
-            TPageContent page = document.ReadPage(index, Folder, pictureName, result.Pictures);
+            TPageContent page = document.ReadPage(index, Folder, pictureName, result.Pictures, recognizer);
             std::vector<TLayoutBlock> blocks = LayOutPage(std::move(page.Texts), page.Pictures);
             AppendPageHtml(result.Html, number, page.Width, page.Height, blocks);
+            if (page.Recognised) {
+                result.Html += RecognisedMarker;
+                result.Html += '\n';
+            }
+            result.OcrProblem = std::move(page.OcrProblem);
         } catch (const EPDFError& error) {
             // One page that cannot be read (a page tree that promises more pages than it has)
             // costs that page only; the pictures it had written go with it.
@@ -276,36 +292,58 @@ void CheckReplaceable(const fs::path& htmlFile) {
 }
 
 void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& htmlFile,
-             std::vector<fs::path>& pictures) {
+             const TOcrOptions& ocr, std::vector<fs::path>& pictures) {
     CheckReplaceable(htmlFile);
     const TPageReader reader(htmlFile);
     TOutputFile output(htmlFile);
     output.Write(DocumentHead(pdfFile));
 
     // A second reader pays off where there is a second core and enough pages; one that cannot
-    // open the file leaves the work to the first.
+    // open the file leaves the work to the first. A scan takes a second or more a page, so
+    // there a second reader pays off from two pages on; as scans show only once read, the first
+    // reader starts it as it meets the first page to be read with OCR.
+    const bool twoCores = std::thread::hardware_concurrency() > 1;
     std::unique_ptr<TPDFDocument> second;
-    if (std::thread::hardware_concurrency() > 1 && document.PageCount() >= 4) {
+    auto openSecond = [&] {
         try {
             second = std::make_unique<TPDFDocument>(pdfFile);
         } catch (const std::exception&) {
         }
-    }
+        return second != nullptr;
+    };
 
     TPageQueue queue(document.PageCount());
-    auto readPages = [&](TPDFDocument& from) {
+    std::thread firstReader, secondReader;
+    std::function<void(TPDFDocument&, bool)> readPages = [&](TPDFDocument& from, bool first) {
+        // Each reader has an engine of its own: one Tesseract engine reads one page at a time.
+        std::unique_ptr<TPageRecognizer> recognizer;
+        if (ocr.Enabled)
+            recognizer = std::make_unique<TPageRecognizer>(ocr.Languages);
+        // Only the first reader starts the second, so only it touches second and secondReader
+        // until it has been joined.
+        if (recognizer && first && twoCores && !second && document.PageCount() >= 2)
+            recognizer->BeforePage = [&] {
+                if (second || !openSecond())
+                    return;
+                try {
+                    secondReader = std::thread(readPages, std::ref(*second), false);
+                } catch (const std::system_error&) {
+                    // No thread to be had: the first reader does it all.
+                }
+            };
         for (int index = queue.Claim(); index >= 0; index = queue.Claim())
-            queue.Deliver(index, reader.Read(from, index));
+            queue.Deliver(index, reader.Read(from, index, recognizer.get()));
     };
-    std::vector<std::thread> readers;
-    readers.emplace_back(readPages, std::ref(document));
-    if (second)
-        readers.emplace_back(readPages, std::ref(*second));
+    if (twoCores && document.PageCount() >= 4 && openSecond())
+        secondReader = std::thread(readPages, std::ref(*second), false);
+    firstReader = std::thread(readPages, std::ref(document), true);
     auto stopReaders = [&] {
         for (TPageResult& left : queue.Stop())
             pictures.insert(pictures.end(), left.Pictures.begin(), left.Pictures.end());
-        for (std::thread& thread : readers)
-            thread.join();
+        // The first reader before the second: until it has ended it may still start the second.
+        firstReader.join();
+        if (secondReader.joinable())
+            secondReader.join();
         // What a reader finished while being stopped.
         for (TPageResult& left : queue.Stop())
             pictures.insert(pictures.end(), left.Pictures.begin(), left.Pictures.end());
@@ -313,6 +351,8 @@ void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& ht
 
     std::string unreadable;
     int unreadablePages = 0;
+    std::string ocrProblem, notRecognised;
+    int notRecognisedPages = 0;
     try {
         for (int index = 0; index < document.PageCount(); ++index) {
             TPageResult page = queue.Take(index);
@@ -322,6 +362,13 @@ void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& ht
             if (!page.Unreadable.empty()) {
                 std::fprintf(stderr, "pdftohtml: warning: %s\n", page.Unreadable.c_str());
                 unreadable += (unreadablePages++ ? ", " : "") + std::to_string(index + 1);
+            }
+            if (!page.OcrProblem.empty()) {
+                // Said once, before the page's progress line, for the importing program.
+                if (ocrProblem.empty())
+                    PrintLine("OCR-Unavailable: " + page.OcrProblem);
+                ocrProblem = page.OcrProblem;
+                notRecognised += (notRecognisedPages++ ? ", " : "") + std::to_string(index + 1);
             }
             output.Write(page.Html);
             PrintLine("Page-" + std::to_string(index + 1));
@@ -337,6 +384,11 @@ void Convert(TPDFDocument& document, const fs::path& pdfFile, const fs::path& ht
         std::fprintf(stderr,
                      "pdftohtml: warning: %d of %d pages could not be read and are left without text: %s\n",
                      unreadablePages, document.PageCount(), unreadable.c_str());
+    if (notRecognisedPages > 0)
+        std::fprintf(stderr,
+                     "pdftohtml: warning: %d of %d pages without a text layer could not be read with OCR "
+                     "and are left without text: %s. %s\n",
+                     notRecognisedPages, document.PageCount(), notRecognised.c_str(), ocrProblem.c_str());
     output.Write("</body>\n</html>\n");
     output.Commit();
 }
@@ -362,10 +414,24 @@ int CheckCopy(const fs::path& pdfFile) {
 int main(int argc, char** argv) {
     std::vector<std::string> files;
     bool checkCopy = false;
+    TOcrOptions ocr;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "-checkcopy") {
             checkCopy = true;
+            continue;
+        }
+        if (argument == "-ocr") {
+            ocr.Enabled = true;
+            continue;
+        }
+        if (argument == "-ocrlang") {
+            // A list Tesseract cannot take costs the scans only, said as for missing data.
+            if (i + 1 >= argc) {
+                Usage();
+                return ExitUsage;
+            }
+            ocr.Languages = argv[++i];
             continue;
         }
         if (argument == "-h" || argument == "-help" || argument == "--help" || argument == "-?") {
@@ -416,7 +482,7 @@ int main(int argc, char** argv) {
             return ExitPermission;
         }
         PrintLine("Pages: " + std::to_string(document.PageCount()));
-        Convert(document, pdfFile, htmlFile, pictures);
+        Convert(document, pdfFile, htmlFile, ocr, pictures);
         return ExitDone;
     } catch (const EOutputError& error) {
         std::fprintf(stderr, "pdftohtml: %s\n", error.what());

@@ -47,7 +47,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# pdfimages for Extract Images from PDF.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "poppler-utils")
+# pdfimages for Extract Images from PDF; Tesseract's English data for the OCR of scanned pages
+# (libtesseract itself comes with the shared libraries pdftohtml links).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "poppler-utils, tesseract-ocr-eng")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -16,6 +16,7 @@ packages=(
   libpugixml-dev libzip-dev libxml2-utils
   libicu-dev
   dpkg-dev file
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr
 )
 
 missing=()

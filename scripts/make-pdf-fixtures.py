@@ -3,16 +3,22 @@
 
 Run by hand after changing this script, and commit what it writes into
 tests/fixtures/pdf/; the build and the tests never run it. Needs Debian's
-python3-reportlab (with python3-pil) and qpdf.
+python3-reportlab (with python3-pil), qpdf and fonts-liberation2.
+
+    make-pdf-fixtures.py --scan FOLDER PAGES
+
+writes instead a scan of PAGES question pages (scan.pdf) and the text drawn on
+them (scan.txt) into FOLDER, for the OCR benchmark.
 """
 
 import io
 import os
+import random
 import subprocess
 import sys
 import tempfile
 
-from PIL import Image
+from PIL import Image, ImageDraw, ImageFont
 from reportlab import rl_config
 from reportlab.lib.pagesizes import letter
 from reportlab.lib.utils import ImageReader
@@ -393,6 +399,107 @@ def scanned():
     c.save()
 
 
+SCAN_DPI = 300
+SCAN_FONT = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+SCAN_BOLD = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"
+
+SCAN_QUESTIONS = [
+    ("Which protocol resolves host names to IP addresses?", ["ARP", "DNS", "DHCP", "ICMP"], "B"),
+    ("Which device forwards packets between networks?", ["Hub", "Switch", "Router", "Repeater"], "C"),
+    ("Which port does HTTPS use by default?", ["21", "80", "443", "8080"], "C"),
+]
+
+
+def scan_questions(pages):
+    """The questions of a scan of that many pages: the fixed three first, then made-up ones."""
+    rng = random.Random(14)
+    subjects = ["cable", "server", "printer", "switch", "backup", "firewall", "mailbox", "router"]
+    verbs = ["restarts", "checks", "stores", "encrypts", "filters", "copies", "signs", "counts"]
+    objects = ["the logs", "every packet", "old files", "the keys", "new users", "the disks"]
+    questions = list(SCAN_QUESTIONS)
+    while len(questions) < 3 * pages:
+        text = "Which %s %s %s each night?" % (rng.choice(subjects), rng.choice(verbs), rng.choice(objects))
+        choices = [" ".join(rng.sample(objects + subjects, 2)).capitalize() for _ in range(4)]
+        questions.append((text, choices, "ABCD"[rng.randrange(4)]))
+    return questions
+
+
+def scan_page_lines(questions, first_number):
+    lines = [("bold", "Network Basics Practice Test")]
+    for k, (text, choices, answer) in enumerate(questions):
+        lines.append(("", ""))
+        lines.append(("bold", "QUESTION %d" % (first_number + k)))
+        lines.append(("", text))
+        for letter, choice in zip("ABCD", choices):
+            lines.append(("", "%s. %s" % (letter, choice)))
+        lines.append(("", "Answer: %s" % answer))
+    return lines
+
+
+def draw_photo(width, height):
+    """A photograph as far as a layout analysis can tell: shades and round shapes, no letters."""
+    rng = random.Random(7)
+    photo = Image.new("L", (width, height), 255)
+    draw = ImageDraw.Draw(photo)
+    for y in range(height):
+        draw.line([(0, y), (width, y)], fill=int(60 + 150 * y / height))
+    for _ in range(12):
+        x, y, r = rng.randrange(width), rng.randrange(height), height // 10
+        draw.ellipse([x - r, y - r, x + r, y + r], fill=rng.randrange(256))
+    return photo
+
+
+def draw_scan(lines, photo=False):
+    """A page as a scanner sees it: 300 dpi, grey, no text layer; with a photograph below the
+    text when asked for."""
+    width, height = letter
+    image = Image.new("L", (int(width * SCAN_DPI / 72), int(height * SCAN_DPI / 72)), 255)
+    draw = ImageDraw.Draw(image)
+    px = SCAN_DPI / 72.0
+    regular = ImageFont.truetype(SCAN_FONT, int(11 * px))
+    bold = ImageFont.truetype(SCAN_BOLD, int(11 * px))
+    y = 72 * px
+    for style, text in lines:
+        if text:
+            draw.text((LEFT * px, y), text, fill=0, font=bold if style == "bold" else regular)
+        y += LEADING * px
+    if photo:
+        image.paste(draw_photo(900, 600), (int(LEFT * px), int(y + 2 * LEADING * px)))
+    return image
+
+
+def write_scan(c, lines, photo=False):
+    width, height = letter
+    buffer = io.BytesIO()
+    draw_scan(lines, photo).save(buffer, "PNG")
+    buffer.seek(0)
+    c.drawImage(ImageReader(buffer), 0, 0, width, height)
+    c.showPage()
+
+
+def scan_questions_pdf():
+    """One page of three questions and a photograph, drawn and scanned: a PDF of a page image
+    alone."""
+    c = new_canvas("scan-questions.pdf")
+    write_scan(c, scan_page_lines(SCAN_QUESTIONS, 1), photo=True)
+    c.save()
+
+
+def scan_for_benchmark(folder, pages):
+    """scan.pdf of that many pages and scan.txt, the text drawn on them, line by line."""
+    questions = scan_questions(pages)
+    c = canvas.Canvas(os.path.join(folder, "scan.pdf"), pagesize=letter, invariant=1)
+    c.setPageCompression(1)
+    text = []
+    for page in range(pages):
+        lines = scan_page_lines(questions[3 * page:3 * page + 3], 3 * page + 1)
+        write_scan(c, lines)
+        text.extend(line for _, line in lines if line)
+    c.save()
+    with open(os.path.join(folder, "scan.txt"), "w") as f:
+        f.write("\n".join(text) + "\n")
+
+
 def lying_page_count():
     """Two pages whose page tree claims three: the third cannot be read."""
     path = os.path.join(OUT, "lying-count.pdf")
@@ -443,6 +550,9 @@ def damaged():
 
 
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--scan":
+        scan_for_benchmark(sys.argv[2], int(sys.argv[3]))
+        return 0
     os.makedirs(OUT, exist_ok=True)
     two_pages()
     pictures()
@@ -453,6 +563,7 @@ def main():
     tiles_and_scans()
     lying_page_count()
     scanned()
+    scan_questions_pdf()
     encrypted("no-copy.pdf", "", ["--extract=n"])
     encrypted("password.pdf", "user-secret", [])
     no_copy_pictures()

@@ -55,6 +55,10 @@ void TFormatterSettings::LoadFromFile(const fs::path& iniFile) {
     RemoveLeadingSpaces = ini.ReadBool(Import, "RemoveLeadingSpaces", RemoveLeadingSpaces);
     AutoSelectQNFormat = ini.ReadBool(Import, "AutoSelectQNFormat", AutoSelectQNFormat);
     AutoDetectStyle = ini.ReadBool(Import, "AutoDetectStyle", AutoDetectStyle);
+    OcrPages = ini.ReadBool(Import, "OcrPages", OcrPages);
+    OcrLanguages = Trim(ini.ReadString(Import, "OcrLanguages", OcrLanguages));
+    if (OcrLanguages.empty())
+        OcrLanguages = DefaultOcrLanguages;
     CodePage = ini.ReadInteger(Import, "CodePage", CodePage);
     if (CodePage != 0 && !IsSupportedCodePage(CodePage))
         CodePage = 0; // a page the program cannot write: choose one from the source instead
@@ -109,6 +113,12 @@ void TFormatterSettings::SaveToFile(const fs::path& iniFile) {
     ini.WriteBool(Import, "DontRemoveRunningTitlesInDescription", DontRemoveRunningTitlesInDescription);
     ini.WriteBool(Import, "AutoSelectQNFormat", AutoSelectQNFormat);
     ini.WriteBool(Import, "AutoDetectStyle", AutoDetectStyle);
+    // Written once changed (or once written), so that the orvane.ini of a user who never
+    // touched them stays as earlier versions wrote it.
+    if (!OcrPages || ini.ValueExists(Import, "OcrPages"))
+        ini.WriteBool(Import, "OcrPages", OcrPages);
+    if (OcrLanguages != DefaultOcrLanguages || ini.ValueExists(Import, "OcrLanguages"))
+        ini.WriteString(Import, "OcrLanguages", OcrLanguages);
     // The automatic choice needs no key; one that was written is kept up to date.
     if (CodePage != 0 || ini.ValueExists(Import, "CodePage"))
         ini.WriteInteger(Import, "CodePage", CodePage);

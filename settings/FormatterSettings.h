@@ -13,6 +13,7 @@
 inline constexpr const char* DefaultPageNumberRegexMask = R"(^[ \t]*\-?[ \t]*\d{1,4}[ \t]*\-?[ \t]*$)";
 inline constexpr const char* DefaultAnswerChoiceRegExpr = R"(^[\t ]*[A-Z]\.[\t ]*)";
 inline constexpr const char* DefaultCorrectAnswerRegExpr = R"(^[ \t]*Answers?:)";
+inline constexpr const char* DefaultOcrLanguages = "eng";
 inline constexpr const char* DefaultDesignerExeLocation = R"(C:\Program Files\Mirobel Suite\designer.exe)";
 
 inline constexpr const char* SettingsFileName = "orvane.ini";
@@ -59,6 +60,10 @@ public:
     // (1250 to 1258, 874), or 65001 for UTF-8.
     std::int32_t CodePage = 0;
     TStrings ReplaceItems; // template, replacement, template, replacement, ...
+    // Pages of a PDF without a text layer (scans) are read with OCR by our pdftohtml, in these
+    // Tesseract languages ("eng", "eng+deu"). Off, pdftohtml runs as it always did.
+    bool OcrPages = true;
+    std::string OcrLanguages = DefaultOcrLanguages;
 
     // iniFile is the full path of orvane.ini; the list files are looked up beside it.
     // A missing file is not an error. Read errors raise EFileError.

@@ -41,8 +41,9 @@ TSettingsForm::TSettingsForm(QWidget* owner)
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              FUi->chbSmartLinebreakRemoving, FUi->chbRemovePageNumbers, FUi->chbUseRegExprForPageNumber,
              FUi->chbRemoveRunningTitles, FUi->SelectAutomaticallyRadioButton, FUi->UserSelectedRadioButton,
-             FUi->chbAutoDetectStyle})
+             FUi->chbAutoDetectStyle, FUi->chbOcrPages})
         connect(button, &QAbstractButton::clicked, this, &TSettingsForm::OnChange);
+    connect(FUi->eOcrLanguages, &QLineEdit::textEdited, this, &TSettingsForm::OnChange);
     connect(FUi->ePageNumberRegExpr, &QLineEdit::textChanged, this, &TSettingsForm::OnChange);
     connect(FUi->cbCodePage, qOverload<int>(&QComboBox::activated), this, &TSettingsForm::OnChange);
     connect(FUi->RunningTitlesMemo, &QPlainTextEdit::textChanged, this, &TSettingsForm::OnChange);
@@ -117,6 +118,8 @@ void TSettingsForm::LoadFromSettings(const TFormatterSettings& settings) {
     FUi->SelectAutomaticallyRadioButton->setChecked(settings.AutoSelectQNFormat);
     FUi->UserSelectedRadioButton->setChecked(!settings.AutoSelectQNFormat);
     FUi->chbAutoDetectStyle->setChecked(settings.AutoDetectStyle);
+    FUi->chbOcrPages->setChecked(settings.OcrPages);
+    FUi->eOcrLanguages->setText(FromAnsi(settings.OcrLanguages));
     // The items come from the localization text; without it (or with fewer) the numbers stand.
     if (FUi->cbCodePage->count() != static_cast<int>(std::size(CodePageItems))) {
         FUi->cbCodePage->clear();
@@ -147,6 +150,10 @@ void TSettingsForm::SaveToSettings(TFormatterSettings& settings) const {
     settings.SelectedQuestionNumberFormatIndex = SelectedFormatIndex();
     settings.AutoSelectQNFormat = FUi->SelectAutomaticallyRadioButton->isChecked();
     settings.AutoDetectStyle = FUi->chbAutoDetectStyle->isChecked();
+    settings.OcrPages = FUi->chbOcrPages->isChecked();
+    // Nothing named is the default language, as in orvane.ini.
+    const std::string languages = Trim(ToAnsi(FUi->eOcrLanguages->text()));
+    settings.OcrLanguages = languages.empty() ? std::string(DefaultOcrLanguages) : languages;
     const int item = FUi->cbCodePage->currentIndex();
     if (item >= 0 && item < static_cast<int>(std::size(CodePageItems)))
         settings.CodePage = CodePageItems[item];
@@ -188,6 +195,9 @@ void TSettingsForm::UpdateControls() {
     FUi->stDesignerLocation->setEnabled(designer);
     FUi->eDesignerExePath->setEnabled(designer);
     FUi->BrowseButton->setEnabled(designer);
+    const bool ocr = FUi->chbOcrPages->isChecked();
+    FUi->OcrLanguagesLabel->setEnabled(ocr);
+    FUi->eOcrLanguages->setEnabled(ocr);
 }
 
 void TSettingsForm::OnChange() {

@@ -34,15 +34,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 /usr/bin/python3 - "$work" "$tool" "${BEFORE:-}" <<'EOF'
-import html
 import os
-import re
 import subprocess
 import sys
 import zlib
 
 sys.path.insert(0, os.path.join("bench", "pdf"))
 from exam_pdf import make_exam
+from page_text import import_text, in_order
 
 work, tool, before = sys.argv[1], sys.argv[2], sys.argv[3]
 tools = [("ours", tool)] + ([("before", before)] if before else [])
@@ -58,48 +57,6 @@ def peak_mb(command):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(memory) as f:
         return int(f.read().split()[-1]) / 1024.0
-
-
-DIV = re.compile(r'<div style="position:absolute;top:(\d+);left:(\d+);width:\d+;height:(\d+)[^"]*">(.*)</div>')
-
-
-def import_text(path):
-    """The text of our tool's HTML as the import's layout formatter reads it."""
-    with open(path, encoding="cp1252", errors="replace") as f:
-        lines = f.read().split("\n")
-    words, page, region = [], [], 0
-
-    def flush():
-        page.sort(key=lambda b: (b[0], b[1], b[2]))
-        for block in page:
-            words.extend(html.unescape(re.sub(r"<[^>]*>", " ", block[3])).split())
-        page.clear()
-
-    for line in lines:
-        if line.startswith("<!-- Page "):
-            flush()
-            region = 0
-        elif line.startswith("<!-- Region"):
-            region += 1
-        else:
-            m = DIV.search(line)
-            if m:
-                page.append((region, int(m.group(1)), int(m.group(2)), m.group(4)))
-    flush()
-    return words
-
-
-def in_order(reference, ours):
-    """Longest common subsequence of the two word lists, over the reference's length."""
-    if not reference:
-        return 1.0
-    previous = [0] * (len(ours) + 1)
-    for word in reference:
-        current = [0]
-        for k, other in enumerate(ours):
-            current.append(previous[k] + 1 if word == other else max(previous[k + 1], current[k]))
-        previous = current
-    return previous[-1] / len(reference)
 
 
 def word_order(name, pdf):

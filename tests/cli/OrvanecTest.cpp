@@ -267,6 +267,23 @@ TEST_F(OrvanecTest, BadUsageShowsTheUsageAndExitsTwo) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+// The OCR options take on or off and a language list; anything else is bad usage.
+TEST_F(OrvanecTest, OcrOptionsTakeOnOffAndLanguages) {
+    const std::string source = (Folder / "exam.txt").string(), target = (Folder / "o.txt").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--ocr", "yes", source, target}, {"--ocr=", source, target}, {"--ocr-languages=", source, target},
+        {source, target, "--ocr-languages"}};
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const TRunResult r = RunOrvanec(Folder, args);
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_NE(r.Err.find("--ocr"), std::string::npos) << r.Err;
+    }
+    // Given well, they let the text through as it is.
+    const TRunResult r = RunOrvanec(Folder, {"--ocr=off", "--ocr-languages", "eng+deu", source, target});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+}
+
 // The summary names a page other than Windows-1252, and what a fixed page could not hold.
 TEST_F(OrvanecTest, CodePageIsNamedAndCanBeFixed) {
     WriteFile(Folder / "uk.txt", "1. \u0429\u043E \u0446\u0435?\r\nA. \u0442\u0430\u043A\r\nB. \u043D\u0456\r\n"

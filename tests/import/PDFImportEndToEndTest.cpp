@@ -174,4 +174,56 @@ TEST(PDFImportEndToEnd, APageThatCannotBeReadIsNamed) {
     EXPECT_EQ(r.Err.find("text layer"), std::string::npos) << r.Err;
 }
 
+// A scan without any text layer is read with OCR under the default settings: its questions,
+// choices and answers come out as from a PDF with text. With OCR off, or without the language
+// data asked for, the pages are named with what to do, and pages with text still come through.
+TEST(PDFImportEndToEnd, ScansAreReadWithOcrOrNamedWithWhatToInstall) {
+    struct TCase {
+        const char* Name;
+        const char* Fixture;
+        std::vector<std::string> Options;
+        int Exit;
+        std::string Out;                // the start of the summary line
+        std::vector<std::string> Err;   // said on standard error, in this order
+        std::vector<std::string> Text;  // held by the export, in this order
+    } cases[] = {
+        {"default settings", "scan-questions.pdf", {}, 0, "questions: 3, incomplete: 0, pattern: ", {},
+         {"Q1\rWhich protocol resolves host names to IP addresses?\r\n\r\nA. ARP\r\nB. DNS\r\nC. DHCP\r\n"
+          "D. ICMP\r\n\r\nAnswer: B\r\n",
+          "Q2\rWhich device forwards packets between networks?\r\n\r\nA. Hub\r\nB. Switch\r\nC. Router\r\n"
+          "D. Repeater\r\n\r\nAnswer: C\r\n",
+          "Q3\rWhich port does HTTPS use by default?\r\n\r\nA. 21\r\nB. 80\r\nC. 443\r\nD. 8080\r\n\r\n"
+          "Answer: C\r\n"}},
+        {"OCR off", "scan-questions.pdf", {"--ocr", "off"}, 1, "",
+         {"No page of the PDF has a text layer: it holds pictures of text (a scan). Run OCR"}, {}},
+        {"language data missing", "scan-questions.pdf", {"--ocr-languages", "eng+xx_nowhere"}, 1, "",
+         {"No page of the PDF has a text layer, and OCR could not read them: Tesseract's language data for "
+          "xx_nowhere is not installed; install tesseract-ocr-xx-nowhere"},
+         {}},
+        {"pages with text, one scan, data missing", "tiles-and-scans.pdf", {"--ocr-languages", "xx_nowhere"}, 0,
+         "questions: 2, incomplete: 0",
+         {"Page 3 has no text layer and could not be read with OCR, so its questions are missing: "
+          "Tesseract's language data for xx_nowhere is not installed; install tesseract-ocr-xx-nowhere"},
+         {"Q1\rLook at the chart:", "Q2\rWhich layer routes packets?"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder folder;
+        fs::create_directories(folder / "conf");
+        std::vector<std::string> args{Orvanec.string(), "--ini", (folder / "conf" / "orvane.ini").string()};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        args.push_back((Fixtures / c.Fixture).string());
+        args.push_back((folder / "exam.txt").string());
+        const TRunResult r = RunProgram(folder, args);
+        EXPECT_EQ(r.Exit, c.Exit) << r.Out << r.Err;
+        EXPECT_EQ(r.Out.rfind(c.Out, 0), 0u) << r.Out;
+        EXPECT_TRUE(HoldsInOrder(r.Err, c.Err));
+        if (c.Exit == 0) {
+            EXPECT_TRUE(HoldsInOrder(ReadFile(folder / "exam.txt"), c.Text));
+        } else {
+            EXPECT_FALSE(fs::exists(folder / "exam.txt"));
+        }
+    }
+}
+
 } // namespace

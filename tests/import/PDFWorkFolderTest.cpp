@@ -194,6 +194,24 @@ TEST_F(ReuseTest, ConvertedAgainWhenAFileIsMissing) {
     }
 }
 
+// A change of the OCR settings shows at the next Refresh: text converted with other options is
+// converted again, with the same ones it is kept; the classic record reads as it always did.
+TEST_F(ReuseTest, TextConvertedWithOtherOptionsIsConvertedAgain) {
+    const auto pdf = Source("a");
+    struct TStep {
+        const char* Conversion;
+        bool Reused;
+    } steps[] = {{"", false}, {"", true}, {"ocr eng", false}, {"ocr eng", true}, {"ocr eng+deu", false}, {"", false}};
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Conversion);
+        TPDFWorkFiles files = PreparePDFWorkFiles(pdf, Folder(), step.Conversion);
+        EXPECT_EQ(files.Reused, step.Reused);
+        WriteFile(files.HTMLFileName, "<html>");
+        WriteFile(files.PlainTextFileName, "text");
+    }
+    EXPECT_EQ(ReadRegularFile(Folder() / "exam.source").find("conversion="), std::string::npos);
+}
+
 TEST_F(ReuseTest, RelativeNameIsTheSameSource) {
     const auto pdf = Source("a");
     Import(pdf);

@@ -594,3 +594,66 @@ TEST_F(PdfToHtmlTool, KeepsThePagesItCanRead) {
 }
 
 } // namespace
+
+// -ocr reads a page without a text layer with Tesseract: its lines come out as positioned
+// blocks in reading order, the scan that showed them is no picture any more (but the photograph
+// on it is, drawn from the scan), and the page says it was recognised. Without the language data, or with a list Tesseract cannot take, the tool
+// says once why (the line the import reads), leaves the page as without -ocr, and succeeds.
+TEST_F(PdfToHtmlTool, ReadsScannedPagesWithOcrOrSaysWhyNot) {
+    const std::string unavailable = "OCR-Unavailable: ";
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Options;
+        std::string Said; // the OCR-Unavailable line's text; "" when OCR ran
+    } cases[] = {
+        {"eng", {"-ocr"}, ""},
+        {"missing language data", {"-ocr", "-ocrlang", "eng+xx_nowhere"},
+         "Tesseract's language data for xx_nowhere is not installed; install tesseract-ocr-xx-nowhere (Debian), "
+         "or name installed languages in the OCR settings"},
+        {"no language list", {"-ocr", "-ocrlang", "../eng"},
+         "\"../eng\" is not a list of Tesseract languages (eng, or eng+deu)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Folder);
+        fs::create_directory(Folder);
+        std::vector<std::string> arguments = c.Options;
+        arguments.push_back((Fixtures / "scan-questions.pdf").string());
+        arguments.push_back((Folder / "a.html").string());
+        TRun run = RunTool(arguments, Folder);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const std::string html = ReadFile(Folder / "a.html");
+        if (c.Said.empty()) {
+            EXPECT_EQ(run.Out, "Pages: 1\nPage-1\n");
+            EXPECT_NE(html.find("\n<!-- Recognised -->\n"), std::string::npos);
+            EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"a-1_1.jpg", "a.html"}));
+            std::vector<std::string> lines = ReadingOrder(html, 1);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back().rfind("<img src=\"a-1_1.jpg\" ", 0), 0u) << lines.back();
+            lines.pop_back();
+            // The photograph, 900 x 600 pixels at 300 dpi, on the page as it was drawn.
+            TJpeg photo;
+            ASSERT_TRUE(DecodeJpeg(ReadFile(Folder / "a-1_1.jpg"), photo));
+            EXPECT_NEAR(photo.Width, 900, 20);
+            EXPECT_NEAR(photo.Height, 600, 20);
+            EXPECT_EQ(lines,
+                      (std::vector<std::string>{
+                          "Network Basics Practice Test", "", "QUESTION 1",
+                          "Which protocol resolves host names to IP addresses?", "A. ARP", "B. DNS", "C. DHCP",
+                          "D. ICMP", "Answer: B", "", "QUESTION 2", "Which device forwards packets between networks?",
+                          "A. Hub", "B. Switch", "C. Router", "D. Repeater", "Answer: C", "", "QUESTION 3",
+                          "Which port does HTTPS use by default?", "A. 21", "B. 80", "C. 443", "D. 8080",
+                          "Answer: C", ""}));
+        } else {
+            EXPECT_EQ(run.Out, "Pages: 1\n" + unavailable + c.Said + "\nPage-1\n");
+            EXPECT_NE(run.Err.find("1 of 1 pages without a text layer could not be read with OCR and are left "
+                                   "without text: 1. " + c.Said),
+                      std::string::npos)
+                << run.Err;
+            EXPECT_EQ(html.find("Recognised"), std::string::npos);
+            // The page as without -ocr: the scan as its one picture.
+            EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"a-1_1.jpg", "a.html"}));
+            EXPECT_EQ(ReadingOrder(html, 1).size(), 1u);
+        }
+    }
+}

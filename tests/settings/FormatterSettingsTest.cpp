@@ -241,3 +241,38 @@ TEST_F(FormatterSettingsTest, TheDesignerLaunchIsOnOnlyWithADesigner) {
         EXPECT_EQ(s.LaunchDesignerAfterSaving, c.Launch) << c.Name;
     }
 }
+
+// The OCR keys: read from [import], an empty language list read as the default; written once
+// they differ from their defaults or were in the file, so that a file that never had them
+// stays as it was.
+TEST_F(FormatterSettingsTest, OcrKeysAreKeptOnceChanged) {
+    struct TCase {
+        const char* Name;
+        std::string Ini;
+        bool OcrPages;
+        std::string Languages;
+        std::string Written; // the [import] lines of OCR after a save
+    } cases[] = {
+        {"none", "[import]\r\nAutoDetectStyle=1\r\n", true, "eng", ""},
+        {"off", "[import]\r\nOcrPages=0\r\n", false, "eng", "OcrPages=0\r\n"},
+        {"two languages", "[import]\r\nOcrLanguages= eng+deu \r\n", true, "eng+deu", "OcrLanguages=eng+deu\r\n"},
+        {"empty list", "[import]\r\nOcrLanguages=\r\n", true, "eng", "OcrLanguages=eng\r\n"},
+        {"defaults written before", "[import]\r\nOcrPages=1\r\nOcrLanguages=eng\r\n", true, "eng",
+         "OcrPages=1\r\nOcrLanguages=eng\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(Ini, c.Ini);
+        TFormatterSettings s;
+        s.LoadFromFile(Ini);
+        EXPECT_EQ(s.OcrPages, c.OcrPages);
+        EXPECT_EQ(s.OcrLanguages, c.Languages);
+        s.SaveToFile(Ini);
+        const std::string ini = ReadFile(Ini);
+        std::string written;
+        for (const char* key : {"OcrPages=", "OcrLanguages="})
+            if (const auto at = ini.find(std::string("\r\n") + key); at != std::string::npos)
+                written += ini.substr(at + 2, ini.find("\r\n", at + 2) - at);
+        EXPECT_EQ(written, c.Written) << ini;
+    }
+}

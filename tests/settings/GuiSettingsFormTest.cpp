@@ -268,6 +268,35 @@ TEST_F(SettingsDialogTest, OnlyOptionsThatAffectTheScanCountAsChange) {
     EXPECT_FALSE(Settings.RemoveLeadingSpaces);
 }
 
+// OCR of scanned pages: the check box and the language list show the settings, the list
+// follows the check box, both count as a change (they change what a PDF import reads), and an
+// emptied list stores the default language.
+TEST_F(SettingsDialogTest, OcrSettingsShowFollowAndStore) {
+    Settings.OcrPages = true;
+    Settings.OcrLanguages = "eng+deu";
+    Open();
+    EXPECT_EQ(Get<QCheckBox>("chbOcrPages").text(), "Read scanned PDF pages with &OCR (text recognition)");
+    EXPECT_TRUE(Get<QCheckBox>("chbOcrPages").isChecked());
+    EXPECT_EQ(Get<QLineEdit>("eOcrLanguages").text(), "eng+deu");
+    EXPECT_TRUE(Get<QLineEdit>("eOcrLanguages").isEnabled());
+    Get<QCheckBox>("chbOcrPages").click();
+    EXPECT_FALSE(Get<QLineEdit>("eOcrLanguages").isEnabled());
+    ASSERT_TRUE(PressOK());
+    EXPECT_TRUE(Form->Changed());
+    Form->SaveToSettings(Settings);
+    EXPECT_FALSE(Settings.OcrPages);
+    EXPECT_EQ(Settings.OcrLanguages, "eng+deu");
+
+    Settings.OcrPages = true;
+    Open();
+    QTest::keyClicks(&Get<QLineEdit>("eOcrLanguages"), "x");
+    Get<QLineEdit>("eOcrLanguages").clear();
+    ASSERT_TRUE(PressOK());
+    EXPECT_TRUE(Form->Changed());
+    Form->SaveToSettings(Settings);
+    EXPECT_EQ(Settings.OcrLanguages, "eng");
+}
+
 TEST_F(SettingsDialogTest, NumberingFormatRadioButtons) {
     const char* buttons[] = {"rbNumberWithDot", "rbQPrefixedNumberWithDot",
                              "rbQPrefixedNumberWithoutDotOnSeparateLine", "rbQPrefixWithDot"};
