@@ -293,13 +293,22 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 bool IsWellFormedUtf8(std::string_view text) {
+    // Every line of a UTF-8 dump comes through here: ASCII and the two-byte letters of the
+    // alphabets (Latin, Greek, Cyrillic, Hebrew, Arabic) are checked inline, the rest decoded.
+    const std::size_t size = text.size();
     std::size_t i = 0;
     char32_t c;
-    while (i < text.size()) {
-        if (static_cast<unsigned char>(text[i]) < 0x80)
+    while (i < size) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
             ++i;
-        else if (!DecodeUtf8(text, i, c))
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 >= size || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)
+                return false;
+            i += 2;
+        } else if (!DecodeUtf8(text, i, c)) {
             return false;
+        }
     }
     return true;
 }
