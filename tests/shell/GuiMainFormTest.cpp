@@ -1162,6 +1162,9 @@ TEST_F(MainFormTest, CancelStopsAnImportOrASaveCleanly) {
     EXPECT_TRUE(Messages().empty());
     fs::remove(pdf);
 
+    // The save runs without waiting for the window, so it is made long enough for the click to
+    // come first even on a busy machine.
+    WriteFile(large, LargeExam(12000));
     ASSERT_TRUE(Import(large));
     ASSERT_TRUE(form.SourceFile().Opened());
     const fs::path target = FFolder.Path() / "out.txt";
