@@ -296,21 +296,25 @@ void TSourceFile::TellWhenNoQuestion() {
         LocalizedText(recognising ? "MSG_NO_QUESTION_RECOGNISED" : "MSG_NO_QUESTION_CLASSIC"), FFileName));
 }
 
+void IStatusBar::SetTextUtf8(const std::string& text) {
+    SetText(FromUtf8(text, CpWindows1252));
+}
+
 void TSourceFile::ShowResult() {
     ClearStatus();
     if (FExam && StatusBar) {
-        // The style quotes the dump's labels, in the exam's page; the status bar reads Windows-1252.
-        const std::string style = FExam->CodePage() == CpWindows1252
-                                      ? FExam->RecognisedStyle()
-                                      : FromUtf8(ToUtf8(FExam->RecognisedStyle(), FExam->CodePage()), CpWindows1252);
-        std::string text = style.empty() ? FExam->QuestionNumberPattern()
-                                         : FExam->QuestionNumberPattern() + ", style: " + style;
+        // The style quotes the dump's labels, in the exam's page, in any script: the line goes
+        // to the bar in UTF-8.
+        const std::string& style = FExam->RecognisedStyle();
+        std::string text = Win1252ToUtf8(FExam->QuestionNumberPattern());
+        if (!style.empty())
+            text += ", style: " + ToUtf8(style, FExam->CodePage());
         // The classic page goes without saying; any other is named, with what it could not hold.
         if (FExam->CodePage() != CpWindows1252 || FExam->UnfitCharacters() != 0)
             text += ", code page: " + CodePageName(FExam->CodePage());
         if (FExam->UnfitCharacters() != 0)
             text += ", unfit characters: " + std::to_string(FExam->UnfitCharacters());
-        StatusBar->SetText(text);
+        StatusBar->SetTextUtf8(text);
     }
     ShowCounts();
     if (Window)

@@ -59,6 +59,9 @@ public:
     // The first panel's text, repainted at once; a text still on its way from PostText is
     // dropped, so it cannot overwrite this one later.
     virtual void SetText(const std::string& text) = 0;
+    // The same for a text in UTF-8, which may quote the dump in any script; a bar that shows
+    // Windows-1252 alone gets it with stand-ins.
+    virtual void SetTextUtf8(const std::string& text);
     // From any thread, without waiting: the newest text reaches the panel soon after.
     virtual void PostText(const std::string& text) = 0;
     // The number of questions and of incomplete ones beside the first panel; negative

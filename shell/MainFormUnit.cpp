@@ -175,6 +175,10 @@ public:
         FForm.FStatusForwarder->Flush(); // a text still on its way must not come after this one
         FForm.ShowStatus(FromAnsi(text));
     }
+    void SetTextUtf8(const std::string& text) override {
+        FForm.FStatusForwarder->Flush();
+        FForm.ShowStatus(QString::fromStdString(text));
+    }
     void PostText(const std::string& text) override { FForm.FStatusForwarder->PostStatus(text); }
     void SetCounts(int questions, int incomplete) override { FForm.ShowCounts(questions, incomplete); }
 

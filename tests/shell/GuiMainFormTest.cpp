@@ -254,6 +254,17 @@ TEST_F(MainFormTest, ADumpInAnotherScriptIsShownCopiedAndFoundInItsLetters) {
     EXPECT_EQ(QString::fromStdU16String(ToUtf16(form.RichView()->SelectedText(), 1253)),
               QString::fromUtf8("\u0391\u03B8\u03AE\u03BD\u03B1"));
     EXPECT_TRUE(Messages().empty());
+
+    // The recognised style quotes the dump's own labels in the status bar, in their letters.
+    const fs::path russian = FFolder.Path() / "russian.txt";
+    WriteFile(russian, "\u0412\u043E\u043F\u0440\u043E\u0441 1\r\n\u0427\u0442\u043E?\r\nA. \u0434\u0430\r\n"
+                       "B. \u043D\u0435\u0442\r\n\u041E\u0442\u0432\u0435\u0442: A\r\n");
+    FDialogs.Buttons = {IDNO}; // the Greek questions need not be saved
+    ASSERT_TRUE(Import(russian));
+    EXPECT_TRUE(form.StatusPanel()->text().contains(
+        QString::fromUtf8("style: \u0412\u043E\u043F\u0440\u043E\u0441 n / A. / \u041E\u0442\u0432\u0435\u0442:, "
+                          "code page: Windows-1251")))
+        << form.StatusPanel()->text().toStdString();
 }
 
 TEST_F(MainFormTest, FindGoesFromQuestionToQuestionBothWays) {
