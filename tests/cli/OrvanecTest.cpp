@@ -1,7 +1,7 @@
 // orvanec as scripts see it: exit codes, the result line, messages on standard error, the
 // files it writes, and the settings it reads but never writes.
 #include "tests/platform/RunProgram.h"
-#include "tests/platform/SpecialFiles.h"
+#include "tests/platform/NonRegularFiles.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -165,7 +165,7 @@ TEST_F(OrvanecTest, FailuresNameTheFileAndExitOne) {
 // exit code 1 at once, never a wait for a writer or a read without end.
 TEST_F(OrvanecTest, RefusesWhatIsNotARegularFile) {
     const std::string exam = (Folder / "exam.txt").string(), target = (Folder / "o.txt").string();
-    for (const TSpecialFile& special : MakeSpecialFiles(Folder.Path(), "special", ".txt")) {
+    for (const TNonRegularFile& special : MakeNonRegularFiles(Folder.Path(), "special", ".txt")) {
         fs::create_directory(Folder / "lists");
         fs::create_symlink(special.Path, Folder / "lists" / "question.numbers.txt");
         const std::string ini = (Folder / "lists" / "orvane.ini").string();

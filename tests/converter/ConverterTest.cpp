@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "TestFiles.h"
-#include "tests/platform/SpecialFiles.h"
+#include "tests/platform/NonRegularFiles.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -147,7 +147,7 @@ TEST_F(Brasko, StopsAtAJPEGFileThatCannotBeCreated) {
 
 // A FIFO or a device as the list file: refused as an image would be, not read without end.
 TEST_F(Brasko, RefusesAListThatIsNotARegularFile) {
-    for (const TSpecialFile& special : MakeSpecialFiles(Folder.Path(), "list", ".txt")) {
+    for (const TNonRegularFile& special : MakeNonRegularFiles(Folder.Path(), "list", ".txt")) {
         SCOPED_TRACE(special.Kind);
         TFifoWatch watch(special.Path);
         TRunResult result = RunProgram(BraskoPath(), {special.Path.string()});

@@ -3,7 +3,7 @@
 #include "ExamTestSupport.h"
 #include "model/MemoryExamTree.h"
 #include "platform/RegExpr.h"
-#include "tests/platform/SpecialFiles.h"
+#include "tests/platform/NonRegularFiles.h"
 #include "tests/support/FileSupport.h"
 
 #include <fstream>
@@ -288,7 +288,7 @@ TEST_F(ExamRunnerTest, FailuresEndWithResultZeroAndTheirCause) {
 
 // A FIFO or a device named as the dump: refused at once, not waited on or read without end.
 TEST_F(ExamRunnerTest, ImportRefusesWhatIsNotARegularFile) {
-    for (const TSpecialFile& special : MakeSpecialFiles(Folder.Path(), "dump")) {
+    for (const TNonRegularFile& special : MakeNonRegularFiles(Folder.Path(), "dump")) {
         SCOPED_TRACE(special.Kind);
         TFifoWatch watch(special.Path);
         TRecordingTarget target;

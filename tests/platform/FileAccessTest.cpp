@@ -6,7 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/Lines.h"
 #include "platform/TempFiles.h"
-#include "tests/platform/SpecialFiles.h"
+#include "tests/platform/NonRegularFiles.h"
 #include "tests/support/FileSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ TEST(FileAccess, ReadersRefuseWhatIsNotARegularFile) {
         {"list file", [](const fs::path& f) { LoadLinesFromFile(f); }},
         {"INI file", [](const fs::path& f) { TIniFile ini(f); }},
     };
-    for (const TSpecialFile& special : MakeSpecialFiles(temp.Path(), "input")) {
+    for (const TNonRegularFile& special : MakeNonRegularFiles(temp.Path(), "input")) {
         for (const auto& [name, read] : readers) {
             SCOPED_TRACE(std::string(name) + " on a " + special.Kind);
             TFifoWatch watch(special.Path);

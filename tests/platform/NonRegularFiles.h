@@ -15,13 +15,13 @@
 #include <unistd.h>
 #include <vector>
 
-struct TSpecialFile {
+struct TNonRegularFile {
     const char* Kind;
     std::filesystem::path Path;
 };
 
 // <name>-fifo<extension> and <name>-device<extension> in folder.
-inline std::vector<TSpecialFile> MakeSpecialFiles(const std::filesystem::path& folder,
+inline std::vector<TNonRegularFile> MakeNonRegularFiles(const std::filesystem::path& folder,
                                                   const std::string& name,
                                                   const std::string& extension = "") {
     const std::filesystem::path fifo = folder / (name + "-fifo" + extension),
