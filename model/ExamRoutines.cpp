@@ -305,10 +305,6 @@ void TExamRoutines::Utf8ToAnsiLines(TStrings& lines) {
     }
 }
 
-int TExamRoutines::ChooseCodePage(const TStrings& lines) {
-    return ChooseCodePage(lines, IsUtf8(lines));
-}
-
 int TExamRoutines::ChooseCodePage(const TStrings& lines, bool isUtf8) {
     if (!isUtf8)
         return CpWindows1252;
@@ -327,10 +323,6 @@ int TExamRoutines::ChooseCodePage(const TStrings& lines, bool isUtf8) {
     return chooser.Choose();
 }
 
-void TExamRoutines::ConvertSourceLines(TStrings& lines, int codePage, std::size_t& unfit, bool windows1252) {
-    ConvertSourceLines(lines, codePage, unfit, windows1252, IsUtf8(lines));
-}
-
 void TExamRoutines::ConvertSourceLines(TStrings& lines, int codePage, std::size_t& unfit, bool windows1252,
                                        bool utf8) {
     if (!utf8 && windows1252 && codePage != CpUtf8 && codePage != CpWindows1252) {
@@ -339,14 +331,7 @@ void TExamRoutines::ConvertSourceLines(TStrings& lines, int codePage, std::size_
                 line = FromUtf8(Win1252ToUtf8(line), codePage, &unfit);
         return;
     }
-    if (codePage == CpWindows1252 && utf8) {
-        // Stand-ins only where Windows-1252 lacks a character; what it holds converts as ever.
-        bool first = true;
-        for (std::string& line : lines) {
-            ConvertUtf8Line(line, first, CpWindows1252, false, &unfit);
-            first = false;
-        }
-    } else if (codePage == CpUtf8) {
+    if (codePage == CpUtf8) {
         // A line that is not UTF-8 is Windows-1252, as the classic conversion takes it.
         bool first = true;
         for (std::string& line : lines) {
@@ -359,7 +344,8 @@ void TExamRoutines::ConvertSourceLines(TStrings& lines, int codePage, std::size_
                 line.erase(0, i);
         }
     } else if (utf8) {
-        // Another single-byte page; a source that is not UTF-8 is taken as written in it.
+        // A single-byte page: stand-ins only where it lacks a character. A source that is not
+        // UTF-8 is taken as written in it.
         bool first = true;
         for (std::string& line : lines) {
             ConvertUtf8Line(line, first, codePage, false, &unfit);

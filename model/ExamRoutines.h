@@ -50,13 +50,12 @@ public:
     static void Utf8ToAnsiLines(TStrings& lines);
     // The page a source needs: Windows-1252 for a text that is not UTF-8 or whose characters it
     // all holds, else the first single-byte Windows page that holds them, else UTF-8.
-    static int ChooseCodePage(const TStrings& lines);
-    static int ChooseCodePage(const TStrings& lines, bool isUtf8); // IsUtf8 (lines) known
+    // isUtf8: IsUtf8 (lines), which the caller has worked out already.
+    static int ChooseCodePage(const TStrings& lines, bool isUtf8);
     // Puts the lines of a source into a page. UTF-8 text is converted (stand-ins where a
     // single-byte page lacks a character; those without one become '?' and are added to
     // unfit); text that is not UTF-8 is Windows-1252 when windows1252 is set or the page is
-    // UTF-8, and otherwise taken as written in the page.
-    static void ConvertSourceLines(TStrings& lines, int codePage, std::size_t& unfit, bool windows1252 = false);
+    // UTF-8, and otherwise taken as written in the page. utf8: IsUtf8 (lines).
     static void ConvertSourceLines(TStrings& lines, int codePage, std::size_t& unfit, bool windows1252, bool utf8);
 
     static void DeleteMatches(TStrings& lines, const std::string& pattern, TRegExpr& regExpr);

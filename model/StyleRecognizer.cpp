@@ -22,6 +22,7 @@ using std::size_t;
 using std::string_view;
 
 constexpr size_t npos = string_view::npos;
+constexpr string_view FullWidthColon = "\xEF\xBC\x9A"; // "：" in UTF-8, as Chinese and Japanese write it
 
 // ---------------------------------------------------------------------------------------------
 // Characters. Dumps come as Windows-1252 or UTF-8; labels such as "Réponse" or "Questão" are
@@ -300,10 +301,9 @@ public:
             for (icu::UnicodeString* form : {&word, &upper, &title, &sentence}) {
                 std::string utf8;
                 form->toUTF8String(utf8);
-                std::size_t unfit = 0;
-                std::string bytes = codePage == CpUtf8 ? utf8 : FromUtf8(utf8, codePage, &unfit);
-                // A stand-in would match other words: only what the page holds as it is.
-                if (unfit || bytes.empty() || (codePage != CpUtf8 && ToUtf8(bytes, codePage) != utf8))
+                std::string bytes = codePage == CpUtf8 ? utf8 : FromUtf8(utf8, codePage);
+                // A stand-in or '?' would match other words: only what the page holds as it is.
+                if (bytes.empty() || (codePage != CpUtf8 && ToUtf8(bytes, codePage) != utf8))
                     continue;
                 if (std::find(FWords.begin(), FWords.end(), bytes) == FWords.end()) {
                     FInitials.set(static_cast<unsigned char>(bytes.front()));
@@ -377,13 +377,15 @@ TStartMark ParseWordStart(string_view s) {
     size_t end = npos;
     bool q = false;
     static const TWordList questionWords(QuestionWords);
-    if (const size_t native = NativeQuestionWordAt(s, p))
+    if (const size_t native = NativeQuestionWordAt(s, p)) {
         end = native;
-    else if (p >= s.size() || (s[p] != 'Q' && s[p] != 'q' && !questionWords.Starts(TFirstWord(s, p).View())))
-        return m;
-    for (string_view w : QuestionWords)
-        if (end == npos && WordAt(s, p, w, end))
-            break;
+    } else {
+        if (p >= s.size() || (s[p] != 'Q' && s[p] != 'q' && !questionWords.Starts(TFirstWord(s, p).View())))
+            return m;
+        for (string_view w : QuestionWords)
+            if (WordAt(s, p, w, end))
+                break;
+    }
     if (end == npos) {
         // "Q12", "Q.12", "Q 12", "Q#12"
         if (p < s.size() && (s[p] == 'Q' || s[p] == 'q')) {
@@ -417,9 +419,15 @@ TStartMark ParseWordStart(string_view s) {
     if (number < 0 || (p < s.size() && IsAsciiLetter(s[p])))
         return m;
     p = SkipCount(s, p);
-    while (p < s.size() && (s[p] == '.' || s[p] == ')' || s[p] == ':' || s[p] == ']' || s[p] == '-' ||
-                            s[p] == '*' || s[p] == '_' || IsSpace(s[p]) || s.substr(p, 3) == "\xEF\xBC\x9A"))
-        p += s.substr(p, 3) == "\xEF\xBC\x9A" ? 3 : 1; // a full-width colon in a UTF-8 text
+    for (;;) {
+        if (p < s.size() && (s[p] == '.' || s[p] == ')' || s[p] == ':' || s[p] == ']' || s[p] == '-' ||
+                             s[p] == '*' || s[p] == '_' || IsSpace(s[p])))
+            ++p;
+        else if (s.compare(p, FullWidthColon.size(), FullWidthColon) == 0)
+            p += FullWidthColon.size();
+        else
+            break;
+    }
     m.Number = number;
     m.Rest = static_cast<std::uint32_t>(p);
     m.Found = true;
@@ -657,7 +665,7 @@ TAnswerMark ParseAnswerLabel(string_view s) {
                          static_cast<unsigned char>(s[p]) == 0x96 || static_cast<unsigned char>(s[p]) == 0x97)) {
         separated = true;
         ++p;
-    } else if (s.substr(p, 3) == "\xEF\xBC\x9A" || s.substr(p, 3) == "\xE2\x80\x93" || s.substr(p, 3) == "\xE2\x80\x94") {
+    } else if (s.substr(p, 3) == FullWidthColon || s.substr(p, 3) == "\xE2\x80\x93" || s.substr(p, 3) == "\xE2\x80\x94") {
         separated = true;
         p += 3;
     } else if (WordAt(s, p, "is", end) || WordAt(s, p, "est", end) || WordAt(s, p, "es", end)) {
@@ -1902,9 +1910,7 @@ TRecognisedDump TRecognizer::Run() {
 
 TRecognisedDump TStyleRecognizer::Recognise(TStrings& lines, const TFormatterSettings& settings,
                                             TRegExpr& regExpr) {
-    if (regExpr.CodePage() == CpWindows1252)
-        return TRecognizer(lines, settings, regExpr).Run();
-    const TNativeLabels labels(regExpr.CodePage());
+    const TNativeLabels labels(regExpr.CodePage()); // empty lists for Windows-1252
     struct TInUse {
         explicit TInUse(const TNativeLabels* labels) { NativeLabels = labels; }
         ~TInUse() { NativeLabels = nullptr; }

@@ -192,12 +192,7 @@ void AppendEncoded(std::string& out, const TSingleBytePage& page, char32_t c, st
         out += static_cast<char>(c);
         return;
     }
-    auto found = page.FromUnicode.find(c);
-    if (found != page.FromUnicode.end()) {
-        out += static_cast<char>(found->second);
-        return;
-    }
-    std::string bytes = Encode(page, c);
+    const std::string bytes = Encode(page, c);
     if (bytes.empty()) {
         out += '?';
         if (unfit)
@@ -438,11 +433,8 @@ char32_t Win1252ToCodePoint(unsigned char c) {
 }
 
 char CodePointToWin1252(char32_t c) {
-    if (c < 0x80)
-        return static_cast<char>(c);
-    const auto& from = Pages().List[0].FromUnicode;
-    auto found = from.find(c);
-    return found == from.end() ? '?' : static_cast<char>(found->second);
+    const int b = CodePointToCodePageByte(CpWindows1252, c);
+    return b < 0 ? '?' : static_cast<char>(b);
 }
 
 std::string Win1252ToUtf8(std::string_view text) {
