@@ -358,13 +358,7 @@ int TRun::Execute() {
               << ", pattern: " << FExam.QuestionNumberPattern();
     if (FTargetKind == TTargetKind::Platform)
         std::cout << ", skipped: " << FSkipped;
-    if (!FExam.RecognisedStyle().empty())
-        std::cout << ", style: " << ToUtf8(FExam.RecognisedStyle(), FExam.CodePage()); // the labels are the dump's
-    // The classic page goes without saying; any other is named, with what it could not hold.
-    if (FExam.CodePage() != CpWindows1252 || FExam.UnfitCharacters() != 0)
-        std::cout << ", code page: " << CodePageName(FExam.CodePage());
-    if (FExam.UnfitCharacters() != 0)
-        std::cout << ", unfit characters: " << FExam.UnfitCharacters();
+    std::cout << FExam.ScanSummary();
     std::cout << std::endl;
     if (FExam.QuestionCount() == 0)
         std::cerr << "orvanec: no question found in " << FOptions.Source.string() << ": "

@@ -303,18 +303,8 @@ void IStatusBar::SetTextUtf8(const std::string& text) {
 void TSourceFile::ShowResult() {
     ClearStatus();
     if (FExam && StatusBar) {
-        // The style quotes the dump's labels, in the exam's page, in any script: the line goes
-        // to the bar in UTF-8.
-        const std::string& style = FExam->RecognisedStyle();
-        std::string text = Win1252ToUtf8(FExam->QuestionNumberPattern());
-        if (!style.empty())
-            text += ", style: " + ToUtf8(style, FExam->CodePage());
-        // The classic page goes without saying; any other is named, with what it could not hold.
-        if (FExam->CodePage() != CpWindows1252 || FExam->UnfitCharacters() != 0)
-            text += ", code page: " + CodePageName(FExam->CodePage());
-        if (FExam->UnfitCharacters() != 0)
-            text += ", unfit characters: " + std::to_string(FExam->UnfitCharacters());
-        StatusBar->SetTextUtf8(text);
+        // The style quotes the dump's labels in any script: the line goes to the bar in UTF-8.
+        StatusBar->SetTextUtf8(Win1252ToUtf8(FExam->QuestionNumberPattern()) + FExam->ScanSummary());
     }
     ShowCounts();
     if (Window)

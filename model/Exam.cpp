@@ -111,6 +111,18 @@ std::string TExam::ChoosePattern(const TStrings& lines) const {
     return pattern;
 }
 
+std::string TExam::ScanSummary() const {
+    std::string summary;
+    if (!FRecognisedStyle.empty())
+        summary += ", style: " + ToUtf8(FRecognisedStyle, FCodePage);
+    // The classic page goes without saying; any other is named, with what it could not hold.
+    if (FCodePage != CpWindows1252 || FUnfitCharacters != 0)
+        summary += ", code page: " + CodePageName(FCodePage);
+    if (FUnfitCharacters != 0)
+        summary += ", unfit characters: " + std::to_string(FUnfitCharacters);
+    return summary;
+}
+
 void TExam::ConvertSource(TStrings& lines) {
     const TFormatterSettings& settings = *Settings;
     if (FConverted) {

@@ -92,6 +92,11 @@ public:
     // and how many of the source's characters became '?' in it for want of a stand-in.
     int CodePage() const { return FCodePage; }
     std::size_t UnfitCharacters() const { return FUnfitCharacters; }
+    // How the status bar and orvanec's summary line end, in UTF-8: ", style: S" when the style
+    // was recognised (S quotes the dump's labels), then ", code page: P" unless the text is
+    // Windows-1252 with everything in it, and ", unfit characters: N" when some became '?'.
+    // Empty after a classic scan of Windows-1252 text.
+    std::string ScanSummary() const;
 
     // The status text for key from the store in use.
     std::string StatusText(std::string_view key) const;
