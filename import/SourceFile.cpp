@@ -13,7 +13,6 @@
 #include "shell/FormatterLocalizationStore.h"
 #include "shell/Routines.h"
 
-#include <cmath>
 #include <exception>
 #include <system_error>
 
@@ -31,24 +30,18 @@ std::string NamePart(const fs::path& path) {
 // Restores the default cursor however the block is left.
 class TCursorGuard {
 public:
-    explicit TCursorGuard(ISourceFileWindow* window) : FWindow(window) {
-        if (FWindow)
-            FWindow->SetBusyCursor(true);
-    }
-    ~TCursorGuard() {
-        if (FWindow)
-            FWindow->SetBusyCursor(false);
-    }
+    explicit TCursorGuard(ISourceFileView& view) : FView(view) { FView.SetBusyCursor(true); }
+    ~TCursorGuard() { FView.SetBusyCursor(false); }
     TCursorGuard(const TCursorGuard&) = delete;
     TCursorGuard& operator=(const TCursorGuard&) = delete;
 
 private:
-    ISourceFileWindow* FWindow;
+    ISourceFileView& FView;
 };
 
-void AddPlainText(IRichTextView& view, const TStrings& lines) {
+void AddPlainText(TRichDocument& document, const TStrings& lines) {
     for (const std::string& line : lines)
-        view.Document().AddText(line, TextStyleNormal, true, ParaStyleLeft);
+        document.AddText(line, TextStyleNormal, true, ParaStyleLeft);
 }
 
 } // namespace
@@ -85,7 +78,9 @@ std::vector<std::string> DesignerArguments(const std::string& designerExe, const
     return argv;
 }
 
-TSourceFile::TSourceFile() : WorkFolder(GetWorkFolder()), PDFToHTMLPath(DefaultPDFToHTMLPath()) {}
+TSourceFile::TSourceFile()
+    : WorkFolder(GetWorkFolder()), PDFToHTMLPath(DefaultPDFToHTMLPath()),
+      FNullView(std::make_unique<TNullSourceFileView>()), FView(FNullView.get()) {}
 
 TSourceFile::~TSourceFile() {
     // A worker still running would use the exam we are about to free.
@@ -96,9 +91,10 @@ TSourceFile::~TSourceFile() {
     RemoveWorkFolder(WorkFolder);
 }
 
-void TSourceFile::SetTreeView(ISourceTreeView& tree) {
-    FExamTree = &tree;
-    tree.SetOnSelectionChange([this](IExamTree::TNode node) {
+void TSourceFile::SetView(ISourceFileView& view) {
+    FView = &view;
+    FNullView.reset();
+    view.SetOnSelectionChange([this](IExamTree::TNode node) {
         try {
             TreeChange(node);
         } catch (const std::exception&) {
@@ -135,7 +131,7 @@ void TSourceFile::OpenText() {
     FExamRunner = std::make_unique<TExamAsyncRunner>(true, MessageTarget);
     FExamRunner->MessageId = WM_EXAM_TASK_DONE;
     FExamRunner->Exam = FExam.get();
-    FExamRunner->ExamTree = FExamTree ? &FExamTree->Nodes() : nullptr;
+    FExamRunner->ExamTree = &FView->Tree();
     FExamRunner->Operation = TExamAsyncRunner::OpImport;
     FExamRunner->SourceFileName = FFileName;
     FExamRunner->Start();
@@ -146,7 +142,7 @@ void TSourceFile::OpenPDF() {
     FPDFRunner = std::make_unique<TPDFAsyncRunner>(true, MessageTarget);
     FPDFRunner->MessageId = WM_PDF_IMPORT_DONE;
     FPDFRunner->Exam = FExam.get();
-    FPDFRunner->ExamTree = FExamTree ? &FExamTree->Nodes() : nullptr;
+    FPDFRunner->ExamTree = &FView->Tree();
     FPDFRunner->PDFFileName = FFileName;
     FPDFRunner->PDFToHTMLPath = PDFToHTMLPath;
     FPDFRunner->OnProgress = [this](TPDFToHTMLWrapper&, std::int32_t page, std::int32_t pages) {
@@ -167,32 +163,17 @@ void TSourceFile::OpenPDF() {
 }
 
 void TSourceFile::BeginProcessing() {
-    FProgressForm.reset();
-    if (FExamTree)
-        FExamTree->SetEnabled(false);
-    if (RichView)
-        RichView->SetEnabled(false);
-    if (OriginalTextRichView)
-        OriginalTextRichView->SetEnabled(false);
+    FView->SetPanesEnabled(false);
     FCancelRequested = false;
-    if (Window) {
-        FProgressForm = Window->CreateProgressWindow();
-        FProgressForm->SetOnCancel([this] { Cancel(); });
-        Window->SetBusyCursor(true);
-    }
+    FView->ShowProgress([this] { Cancel(); });
+    FView->SetBusyCursor(true);
     FBusy = true;
 }
 
 void TSourceFile::EndProcessing() {
-    FProgressForm.reset();
-    if (FExamTree)
-        FExamTree->SetEnabled(true);
-    if (RichView)
-        RichView->SetEnabled(true);
-    if (OriginalTextRichView)
-        OriginalTextRichView->SetEnabled(true);
-    if (Window)
-        Window->SetBusyCursor(false);
+    FView->HideProgress();
+    FView->SetPanesEnabled(true);
+    FView->SetBusyCursor(false);
     FBusy = false;
 }
 
@@ -215,10 +196,9 @@ void TSourceFile::ExamTaskDone(std::intptr_t result) {
         EndProcessing();
         if (operation == TExamAsyncRunner::OpImport) {
             Close();
-            if (StatusBar)
-                StatusBar->SetText(LocalizedText("STATUS_IMPORT_CANCELLED"));
-        } else if (StatusBar) {
-            StatusBar->SetText(FormatWithFileName(LocalizedText("STATUS_SAVE_CANCELLED"), target));
+            FView->SetStatus(LocalizedText("STATUS_IMPORT_CANCELLED"));
+        } else {
+            FView->SetStatus(FormatWithFileName(LocalizedText("STATUS_SAVE_CANCELLED"), target));
         }
     } else if (operation == TExamAsyncRunner::OpImport) {
         if (result == 1) {
@@ -238,16 +218,14 @@ void TSourceFile::ExamTaskDone(std::intptr_t result) {
             // The designer reads only its own text and RTF files. The saving text must not
             // stay as if the work went on.
             if (operation == TExamAsyncRunner::OpSaveToPlatform) {
-                if (StatusBar)
-                    StatusBar->SetText(PlatformSaveStatus(FExamRunner->PlatformResult.Written,
-                                                          FExamRunner->PlatformResult.Skipped));
+                FView->SetStatus(
+                    PlatformSaveStatus(FExamRunner->PlatformResult.Written, FExamRunner->PlatformResult.Skipped));
             } else {
-                if (StatusBar)
-                    StatusBar->SetText(FormatWithFileName(LocalizedText("STATUS_SAVED"), target));
+                FView->SetStatus(FormatWithFileName(LocalizedText("STATUS_SAVED"), target));
                 LaunchDesigner(target);
             }
         } else {
-            ClearStatus();
+            FView->SetStatus(std::string());
             failed = true;
         }
     }
@@ -269,8 +247,8 @@ void TSourceFile::PDFImportDone(std::intptr_t result) {
         const std::string note = FPDFRunner->PageNote();
         FPDFRunner.reset();
         // Questions on scanned or damaged pages are missing from the tree: the user must know why.
-        if (!note.empty() && Window)
-            Window->ShowInformation(Utf8ToWin1252(FFileName.filename().string()) + ":\r\n\r\n" + note);
+        if (!note.empty())
+            FView->ShowInformation(Utf8ToWin1252(FFileName.filename().string()) + ":\r\n\r\n" + note);
         else
             TellWhenNoQuestion();
     } else {
@@ -279,8 +257,8 @@ void TSourceFile::PDFImportDone(std::intptr_t result) {
         Close();
         const std::string cause = FPDFRunner->ErrorMessage;
         FPDFRunner.reset();
-        if (cancelled && StatusBar)
-            StatusBar->SetText(LocalizedText("STATUS_IMPORT_CANCELLED"));
+        if (cancelled)
+            FView->SetStatus(LocalizedText("STATUS_IMPORT_CANCELLED"));
         else
             ShowError("MSG_IMPORT_FAILED", FFileName, cause);
     }
@@ -289,83 +267,48 @@ void TSourceFile::PDFImportDone(std::intptr_t result) {
 // An import that found no question succeeded, but the user sees an empty tree: say which
 // setting or format to try.
 void TSourceFile::TellWhenNoQuestion() {
-    if (!Window || !FExam || FExam->QuestionCount() > 0)
+    if (!FExam || FExam->QuestionCount() > 0)
         return;
     const bool recognising = Settings && Settings->AutoDetectStyle;
-    Window->ShowInformation(FormatWithFileName(
+    FView->ShowInformation(FormatWithFileName(
         LocalizedText(recognising ? "MSG_NO_QUESTION_RECOGNISED" : "MSG_NO_QUESTION_CLASSIC"), FFileName));
 }
 
-void IStatusBar::SetTextUtf8(const std::string& text) {
-    SetText(FromUtf8(text, CpWindows1252));
-}
-
 void TSourceFile::ShowResult() {
-    ClearStatus();
-    if (FExam && StatusBar) {
+    FView->SetStatus(std::string());
+    if (FExam) {
         // The style quotes the dump's labels in any script: the line goes to the bar in UTF-8.
-        StatusBar->SetTextUtf8(Win1252ToUtf8(FExam->QuestionNumberPattern()) + FExam->ScanSummary());
+        FView->SetStatusUtf8(Win1252ToUtf8(FExam->QuestionNumberPattern()) + FExam->ScanSummary());
     }
     ShowCounts();
-    if (Window)
-        Window->SetBusyCursor(false);
-    if (MRUList)
-        MRUList->AddItem(FFileName);
+    FView->SetBusyCursor(false);
+    FView->AddRecentFile(FFileName);
     FOpened = true;
     UpdateTitle();
-    ShowViews();
+    FView->SetPanesVisible(true);
 }
 
 void TSourceFile::ShowCounts() {
-    if (!StatusBar)
-        return;
     if (!FExam) {
-        StatusBar->SetCounts(-1, 0);
+        FView->SetCounts(-1, 0);
         return;
     }
     int incomplete = 0;
     for (int k = 0; k < FExam->QuestionCount(); ++k)
         if (!FExam->Question(k).IsComplete())
             ++incomplete;
-    StatusBar->SetCounts(FExam->QuestionCount(), incomplete);
-}
-
-void TSourceFile::ShowViews() {
-    if (VerticalSplitter)
-        VerticalSplitter->SetVisible(true);
-    if (FExamTree)
-        FExamTree->SetVisible(true);
-    if (RightPanel)
-        RightPanel->SetVisible(true);
-    if (FExamTree && FExamTree->CanFocus())
-        FExamTree->SetFocus();
-}
-
-void TSourceFile::HideViews() {
-    if (FExamTree)
-        FExamTree->SetVisible(false);
-    if (VerticalSplitter)
-        VerticalSplitter->SetVisible(false);
-    if (RightPanel)
-        RightPanel->SetVisible(false);
-    ClearStatus();
+    FView->SetCounts(FExam->QuestionCount(), incomplete);
 }
 
 void TSourceFile::ClearViews() {
-    if (FExamTree)
-        FExamTree->Clear();
-    if (RichView)
-        RichView->Clear();
+    FView->ClearTree();
+    FView->ClearElement();
     FShownNode = nullptr;
 }
 
-void TSourceFile::ClearStatus() {
-    if (StatusBar)
-        StatusBar->SetText(std::string());
-}
-
 void TSourceFile::Close() {
-    HideViews();
+    FView->SetPanesVisible(false);
+    FView->SetStatus(std::string());
     FExam.reset();
     ShowCounts();
     ClearViews();
@@ -405,8 +348,8 @@ void TSourceFile::StartSave(std::uint8_t operation, const fs::path& path) {
     FExamRunner->Operation = operation;
     FExamRunner->TargetFileName = path;
     FExamRunner->SourceFileName = FFileName; // names the platform formats' category
-    if (operation == TExamAsyncRunner::OpSaveToRtf && RichView)
-        FExamRunner->Style = &RichView->Style();
+    if (operation == TExamAsyncRunner::OpSaveToRtf)
+        FExamRunner->Style = FView->Style();
     FExamRunner->Start();
 }
 
@@ -430,8 +373,7 @@ void TSourceFile::LaunchDesigner(const fs::path& savedFile) {
 void TSourceFile::UpdateTitle() {
     const std::string title =
         FOpened ? "Orvane - " + Utf8ToWin1252(NamePart(FFileName)) : std::string("Orvane");
-    if (Window)
-        Window->SetTitle(title);
+    FView->SetTitle(title);
 }
 
 std::string TSourceFile::GetBaseName() const {
@@ -449,53 +391,37 @@ void TSourceFile::DoProgress(std::int32_t position, std::int32_t count) {
         throw ECancelled();
     // Runs on the worker thread; the window exists from before the worker started until after
     // its completion message, so it is there for every report.
-    if (!FProgressForm || count == 0)
-        return;
-    const double exact = static_cast<double>(position) * FProgressForm->Maximum() / count;
-    FProgressForm->PostPosition(static_cast<int>(std::nearbyint(exact))); // halves to even
+    FView->PostProgress(position, count);
 }
 
 void TSourceFile::DoStatus(const std::string& text) {
-    if (StatusBar)
-        StatusBar->PostText(text);
+    FView->PostStatus(text);
 }
 
 void TSourceFile::TreeChange(IExamTree::TNode node) {
     TRegExpr regExpr; // finds the picture markers
     regExpr.SetModifierI(true);
-    TCursorGuard cursor(Window);
+    TCursorGuard cursor(*FView);
     FShownNode = node;
-    if (RichView)
-        RichView->Clear();
-    if (OriginalTextRichView)
-        OriginalTextRichView->Clear();
+    FView->ClearElement();
+    // What was added shows even when an element fails halfway.
     struct TFinish {
-        TSourceFile& Owner;
-        ~TFinish() {
-            for (IRichTextView* view : {Owner.RichView, Owner.OriginalTextRichView})
-                if (view) {
-                    view->Format();
-                    view->ScrollToTop();
-                }
-        }
-    } finish{*this};
-    if (!node || !FExam || !FExamTree)
+        ISourceFileView& View;
+        ~TFinish() { View.ShowElement(); }
+    } finish{*FView};
+    if (!node || !FExam)
         return;
     // The root node carries no element of its own: it stands for the exam and shows the
     // description.
-    TTextArea* area = FExamTree->Nodes().Data(node);
+    TTextArea* area = FView->Tree().Data(node);
     if (!area && node == FExam->RootNode())
         area = FExam->Description();
     if (!area)
         return;
-    if (RichView) {
-        RichView->Document().CodePage = FExam->CodePage();
-        area->Render(regExpr, RichView->Document(), true);
-    }
-    if (OriginalTextRichView) {
-        OriginalTextRichView->Document().CodePage = FExam->CodePage();
-        AddPlainText(*OriginalTextRichView, area->SourceText());
-    }
+    FView->FormattedDocument().CodePage = FExam->CodePage();
+    area->Render(regExpr, FView->FormattedDocument(), true);
+    FView->OriginalDocument().CodePage = FExam->CodePage();
+    AddPlainText(FView->OriginalDocument(), area->SourceText());
 }
 
 int TSourceFile::CodePage() const {
@@ -503,30 +429,22 @@ int TSourceFile::CodePage() const {
 }
 
 bool TSourceFile::FindNext(const std::string& text, int options) {
-    if (!FExam || !FExamTree)
+    if (!FExam)
         return false;
-    TTextArea* found = FExam->FindNext(text, options, FExamTree->Nodes());
+    TTextArea* found = FExam->FindNext(text, options, FView->Tree());
     if (!found)
         return false;
     IExamTree::TNode node = found->Node() ? found->Node() : FExam->RootNode();
-    FExamTree->Nodes().Select(node);
+    FView->Tree().Select(node);
     if (FShownNode != node) // a tree that tells no selection change
         TreeChange(node);
-    if (RichView) {
-        if (options & soDown)
-            RichView->SetCaretToStart();
-        else
-            RichView->SetCaretToEnd();
-        RichView->SearchText(text, options);
-    }
+    FView->FindInElement(text, options);
     return true;
 }
 
 void TSourceFile::ShowError(std::string_view textKey, const fs::path& file, const std::string& cause) {
-    if (!Window)
-        return;
     std::string text = FormatWithFileName(LocalizedText(textKey), file);
     if (!cause.empty())
         text += "\r\n\r\n" + cause;
-    Window->ShowError(text);
+    FView->ShowError(text);
 }

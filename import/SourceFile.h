@@ -5,7 +5,8 @@
 // title, and starts the designer program after a save when the settings ask for it.
 //
 // It decides nothing about parsing or export; the exam and the workers do. It reaches the
-// window only through the interfaces of import/SourceFileView.h.
+// window only through ISourceFileView; until a window attaches, a view that shows nothing
+// stands in.
 #include "import/SourceFileView.h"
 #include "model/ExamTree.h"
 
@@ -54,22 +55,16 @@ public:
     TSourceFile& operator=(const TSourceFile&) = delete;
 
     // Assigned once by the main window after creation; none of them is owned.
-    IStatusBar* StatusBar = nullptr;
-    IViewControl* VerticalSplitter = nullptr;
-    IViewControl* RightPanel = nullptr;
     TFormatterSettings* Settings = nullptr;
-    IRecentFiles* MRUList = nullptr;
-    IRichTextView* RichView = nullptr;
-    IRichTextView* OriginalTextRichView = nullptr;
-    // Where the workers post their completion messages, and the window around all of it.
+    // Where the workers post their completion messages.
     IMessageTarget* MessageTarget = nullptr;
-    ISourceFileWindow* Window = nullptr;
     // The work folder of PDF imports and our pdftohtml; the program's own unless set.
     std::filesystem::path WorkFolder;
     std::filesystem::path PDFToHTMLPath;
 
-    // The tree from now on; its selection changes show the element in the views.
-    void SetTreeView(ISourceTreeView& tree);
+    // The window from now on, not owned; its tree's selection changes show the element in its
+    // views. Attached before any work starts.
+    void SetView(ISourceFileView& view);
 
     // Imports a ".txt" or ".pdf" file (any letter case); any other name does nothing.
     // Not busy, nothing opened.
@@ -105,7 +100,6 @@ public:
     bool Busy() const { return FBusy; }
     const std::filesystem::path& FileName() const { return FFileName; }
     TExam* Exam() const { return FExam.get(); }
-    ISourceTreeView* ExamTree() const { return FExamTree; }
 
 private:
     void OpenText();
@@ -118,10 +112,7 @@ private:
     void EndProcessing();
     void ImportFailed(const std::string& cause);
     void ShowResult();
-    void ShowViews();
-    void HideViews();
     void ClearViews();
-    void ClearStatus();
     void LaunchDesigner(const std::filesystem::path& savedFile);
     // The localized text with the file's name, and below it what went wrong when that is known.
     void ShowError(std::string_view textKey, const std::filesystem::path& file, const std::string& cause);
@@ -131,10 +122,10 @@ private:
     bool FOpened = false;
     bool FModified = false;
     std::filesystem::path FFileName;
-    std::unique_ptr<IProgressWindow> FProgressForm; // exists exactly while busy
-    bool FBusy = false;
+    bool FBusy = false; // the progress window is shown exactly while busy
     std::atomic<bool> FCancelRequested = false; // read by the worker at every progress report
-    ISourceTreeView* FExamTree = nullptr;
+    std::unique_ptr<TNullSourceFileView> FNullView; // until a window attaches
+    ISourceFileView* FView;
     std::unique_ptr<TExam> FExam;
     std::unique_ptr<TExamAsyncRunner> FExamRunner;
     std::unique_ptr<TPDFAsyncRunner> FPDFRunner;

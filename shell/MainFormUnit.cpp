@@ -71,95 +71,18 @@ bool FileExists(const fs::path& file) {
     return !file.empty() && fs::is_regular_file(file, ec);
 }
 
-// A pane the controller shows, hides, enables and disables.
-class TQtViewControl : public IViewControl {
-public:
-    explicit TQtViewControl(QWidget& widget) : FWidget(widget) {}
-    void SetVisible(bool visible) override { FWidget.setVisible(visible); }
-    void SetEnabled(bool enabled) override { FWidget.setEnabled(enabled); }
-
-private:
-    QWidget& FWidget;
-};
-
-class TQtRichTextView : public IRichTextView {
-public:
-    explicit TQtRichTextView(TRichView& view) : FView(view) {}
-    void SetVisible(bool visible) override { FView.setVisible(visible); }
-    void SetEnabled(bool enabled) override { FView.setEnabled(enabled); }
-    TRichDocument& Document() override { return FView.Document(); }
-    const TRVStyle& Style() const override { return FView.Style(); }
-    void Clear() override { FView.Clear(); }
-    void Format() override { FView.Format(); }
-    void ScrollToTop() override { FView.ScrollToTop(); }
-    void SetCaretToStart() override { FView.SetCaretToStart(); }
-    void SetCaretToEnd() override { FView.SetCaretToEnd(); }
-    bool SearchText(const std::string& text, int options) override { return FView.SearchText(text, options); }
-
-private:
-    TRichView& FView;
-};
-
-class TQtSourceTree : public ISourceTreeView {
-public:
-    explicit TQtSourceTree(TQtExamTree& tree) : FTree(tree) {}
-    void SetVisible(bool visible) override { FTree.TreeWidget().setVisible(visible); }
-    void SetEnabled(bool enabled) override { FTree.TreeWidget().setEnabled(enabled); }
-    IExamTree& Nodes() override { return FTree; }
-    void Clear() override { FTree.Clear(); }
-    bool CanFocus() const override {
-        const QTreeWidget& tree = FTree.TreeWidget();
-        return tree.isVisible() && tree.isEnabled();
-    }
-    void SetFocus() override { FTree.TreeWidget().setFocus(); }
-    void SetOnSelectionChange(std::function<void(IExamTree::TNode)> handler) override {
-        FTree.SetOnSelectionChange(std::move(handler));
-    }
-
-private:
-    TQtExamTree& FTree;
-};
-
-// The progress window as the controller holds it: freed, the window goes.
-class TQtProgressWindow : public IProgressWindow {
-public:
-    TQtProgressWindow(QWidget* owner, TProgressBarForm*& current, TStatusForwarder& forwarder)
-        : FForm(std::make_unique<TProgressBarForm>(owner)), FCurrent(current), FForwarder(forwarder),
-          FMaximum(FForm->ProgressBar()->maximum()) {
-        FCurrent = FForm.get();
-        // The window's commands (F1 for the tutorial) work while this one has the keys.
-        if (owner)
-            FForm->addActions(owner->actions());
-        FForm->show();
-    }
-    ~TQtProgressWindow() override { FCurrent = nullptr; }
-    int Maximum() const override { return FMaximum; }
-    // The forwarder maps position of FMaximum onto the bar's 0 to 100, which is the same value.
-    void PostPosition(int position) override { FForwarder.PostProgress(position, FMaximum); }
-    void SetOnCancel(std::function<void()> handler) override {
-        QObject::connect(FForm.get(), &TProgressBarForm::CancelRequested, FForm.get(), std::move(handler));
-    }
-
-private:
-    std::unique_ptr<TProgressBarForm> FForm;
-    TProgressBarForm*& FCurrent;
-    TStatusForwarder& FForwarder;
-    const int FMaximum; // read here: PostPosition runs on the worker thread
-};
-
 } // namespace
 
-// What the controller sees of the window as a whole.
-class TMainForm::TWindowAdapter : public ISourceFileWindow, public IStatusBar, public IRecentFiles {
+// What the controller sees of the window: the widgets behind one interface.
+class TMainForm::TWindowAdapter : public ISourceFileView {
 public:
     explicit TWindowAdapter(TMainForm& form)
-        : FForm(form), ExamTree(*form.FExamTree), RichView(*form.FUi->RichView),
-          OriginalTextRichView(*form.FUi->OriginalTextRichView),
-          VerticalSplitter(*form.FUi->VerticalSplitter), RightPanel(*form.FUi->RightPanel) {}
+        : FForm(form), FTree(*form.FExamTree), FRichView(*form.FUi->RichView),
+          FOriginalView(*form.FUi->OriginalTextRichView) {}
 
-    std::unique_ptr<IProgressWindow> CreateProgressWindow() override {
-        return std::make_unique<TQtProgressWindow>(&FForm, FForm.FProgressForm, *FForm.FStatusForwarder);
-    }
+    void SetTitle(const std::string& title) override { FForm.setWindowTitle(FromAnsi(title)); }
+    void ShowError(const std::string& text) override { ::ShowError(&FForm, text); }
+    void ShowInformation(const std::string& text) override { ::ShowInformation(&FForm, text); }
     void SetBusyCursor(bool busy) override {
         if (busy && !QApplication::overrideCursor())
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -167,29 +90,82 @@ public:
             while (QApplication::overrideCursor())
                 QApplication::restoreOverrideCursor();
     }
-    void SetTitle(const std::string& title) override { FForm.setWindowTitle(FromAnsi(title)); }
-    void ShowError(const std::string& text) override { ::ShowError(&FForm, text); }
-    void ShowInformation(const std::string& text) override { ::ShowInformation(&FForm, text); }
+    void AddRecentFile(const fs::path& file) override { FForm.FMRUList->AddItem(file); }
 
-    void SetText(const std::string& text) override {
+    void SetPanesVisible(bool visible) override {
+        FForm.FUi->VerticalSplitter->setVisible(visible);
+        FTree.TreeWidget().setVisible(visible);
+        FForm.FUi->RightPanel->setVisible(visible);
+        QTreeWidget& tree = FTree.TreeWidget();
+        if (visible && tree.isVisible() && tree.isEnabled())
+            tree.setFocus();
+    }
+    void SetPanesEnabled(bool enabled) override {
+        FTree.TreeWidget().setEnabled(enabled);
+        FRichView.setEnabled(enabled);
+        FOriginalView.setEnabled(enabled);
+    }
+
+    void SetStatus(const std::string& text) override {
         FForm.FStatusForwarder->Flush(); // a text still on its way must not come after this one
         FForm.ShowStatus(FromAnsi(text));
     }
-    void SetTextUtf8(const std::string& text) override {
+    void SetStatusUtf8(const std::string& text) override {
         FForm.FStatusForwarder->Flush();
         FForm.ShowStatus(QString::fromStdString(text));
     }
-    void PostText(const std::string& text) override { FForm.FStatusForwarder->PostStatus(text); }
+    void PostStatus(const std::string& text) override { FForm.FStatusForwarder->PostStatus(text); }
     void SetCounts(int questions, int incomplete) override { FForm.ShowCounts(questions, incomplete); }
 
-    void AddItem(const fs::path& file) override { FForm.FMRUList->AddItem(file); }
+    void ShowProgress(std::function<void()> onCancel) override {
+        HideProgress();
+        FProgress = std::make_unique<TProgressBarForm>(&FForm);
+        // The window's commands (F1 for the tutorial) work while this one has the keys.
+        FProgress->addActions(FForm.actions());
+        QObject::connect(FProgress.get(), &TProgressBarForm::CancelRequested, FProgress.get(), std::move(onCancel));
+        FForm.FProgressForm = FProgress.get();
+        FProgress->show();
+    }
+    // The forwarder puts position of count onto the bar's 0 to 100, halves to even.
+    void PostProgress(int position, int count) override { FForm.FStatusForwarder->PostProgress(position, count); }
+    void HideProgress() override {
+        FForm.FProgressForm = nullptr;
+        FProgress.reset();
+    }
 
+    IExamTree& Tree() override { return FTree; }
+    void ClearTree() override { FTree.Clear(); }
+    void SetOnSelectionChange(std::function<void(IExamTree::TNode)> handler) override {
+        FTree.SetOnSelectionChange(std::move(handler));
+    }
+
+    TRichDocument& FormattedDocument() override { return FRichView.Document(); }
+    TRichDocument& OriginalDocument() override { return FOriginalView.Document(); }
+    void ClearElement() override {
+        FRichView.Clear();
+        FOriginalView.Clear();
+    }
+    void ShowElement() override {
+        for (TRichView* view : {&FRichView, &FOriginalView}) {
+            view->Format();
+            view->ScrollToTop();
+        }
+    }
+    bool FindInElement(const std::string& text, int options) override {
+        if (options & soDown)
+            FRichView.SetCaretToStart();
+        else
+            FRichView.SetCaretToEnd();
+        return FRichView.SearchText(text, options);
+    }
+    const TRVStyle* Style() const override { return &FRichView.Style(); }
+
+private:
     TMainForm& FForm;
-    TQtSourceTree ExamTree;
-    TQtRichTextView RichView;
-    TQtRichTextView OriginalTextRichView;
-    TQtViewControl VerticalSplitter;
-    TQtViewControl RightPanel;
+    TQtExamTree& FTree;
+    TRichView& FRichView;
+    TRichView& FOriginalView;
+    std::unique_ptr<TProgressBarForm> FProgress; // exactly while a worker runs
 };
 
 TMainFormOptions TMainFormOptions::FromCommandLine(const QStringList& arguments) {
@@ -293,16 +269,9 @@ void TMainForm::FormCreate() {
     FAdapter = std::make_unique<TWindowAdapter>(*this);
 
     FSourceFile = std::make_unique<TSourceFile>();
-    FSourceFile->RichView = &FAdapter->RichView;
-    FSourceFile->OriginalTextRichView = &FAdapter->OriginalTextRichView;
-    FSourceFile->SetTreeView(FAdapter->ExamTree);
-    FSourceFile->StatusBar = FAdapter.get();
-    FSourceFile->VerticalSplitter = &FAdapter->VerticalSplitter;
-    FSourceFile->RightPanel = &FAdapter->RightPanel;
+    FSourceFile->SetView(*FAdapter);
     FSourceFile->Settings = FSettings.get();
-    FSourceFile->MRUList = FAdapter.get();
     FSourceFile->MessageTarget = FMessageTarget.get();
-    FSourceFile->Window = FAdapter.get();
     FSourceFile->PDFToHTMLPath = FOptions.ProgramFolder / PdfToHtmlName;
 
     ConnectActions();

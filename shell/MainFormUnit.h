@@ -167,7 +167,7 @@ private:
     QLabel* FCountsPanel = nullptr;
     QLabel* FWelcomeLabel = nullptr;
     QToolBar* FToolBar = nullptr;
-    TProgressBarForm* FProgressForm = nullptr; // while busy; owned by the controller's window object
+    TProgressBarForm* FProgressForm = nullptr; // while busy; owned by the window adapter
     bool FPdfToHtmlPresent = false;
     bool FActivated = false;
     bool LayoutReady = false;
