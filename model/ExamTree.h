@@ -6,9 +6,18 @@
 
 class TTextArea;
 
+// A node as those who hold it see it: a handle the tree gave out, which only that tree reads.
+// Each tree's own node type derives from it, so the tree gets its node back by a downcast and
+// no other pointer passes for a node.
+class TExamTreeNode {
+protected:
+    TExamTreeNode() = default;
+    ~TExamTreeNode() = default;
+};
+
 class IExamTree {
 public:
-    using TNode = void*; // opaque handle owned by the tree
+    using TNode = TExamTreeNode*; // owned by the tree
 
     virtual ~IExamTree() = default;
     // Adds a node after the existing children of parent (nullptr: top level). data is the

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-struct TMemoryExamTree::TItem {
+struct TMemoryExamTree::TItem : TExamTreeNode {
     TItem* Parent = nullptr;
     std::string Caption;
     TTextArea* Data = nullptr;
@@ -18,7 +18,7 @@ TMemoryExamTree::~TMemoryExamTree() = default;
 TMemoryExamTree::TItem& TMemoryExamTree::Item(TNode node) const {
     if (!node)
         throw std::invalid_argument("no tree node");
-    return *static_cast<TItem*>(node);
+    return static_cast<TItem&>(*node);
 }
 
 IExamTree::TNode TMemoryExamTree::AddNode(TNode parent, const std::string& caption, TTextArea* data) {

@@ -3,8 +3,8 @@
 #include "model/TextArea.h"
 #include "shell/QtRoutines.h"
 
+#include <QBrush>
 #include <QMetaObject>
-#include <QStyledItemDelegate>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -13,25 +13,35 @@
 
 namespace {
 
-TTextArea* ItemData(const QTreeWidgetItem* item) {
-    return item ? reinterpret_cast<TTextArea*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
-}
-
-// Asks each element at drawing time, as the tree's custom drawing did.
-class TExamTreeDelegate : public QStyledItemDelegate {
+// Every item of the tree: the node handed out, with the element it stands for.
+class TExamTreeItem : public QTreeWidgetItem, public TExamTreeNode {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    TExamTreeItem(const QString& caption, TTextArea* data) : QTreeWidgetItem(QStringList{caption}), Data(data) {}
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const auto* data = reinterpret_cast<const TTextArea*>(index.data(Qt::UserRole).value<quintptr>());
-        if (TQtExamTree::DrawnRed(data))
-            option->palette.setColor(QPalette::Text, QColor(255, 0, 0));
+    // The colour is asked at drawing time: a question completed since shows in black.
+    QVariant data(int column, int role) const override {
+        if (role == Qt::ForegroundRole && TQtExamTree::DrawnRed(Data))
+            return QBrush(QColor(255, 0, 0));
+        return QTreeWidgetItem::data(column, role);
     }
+
+    TTextArea* const Data;
 };
 
 } // namespace
+
+// Only TQtExamTree makes the items of its widget, so every item there is one of ours.
+IExamTree::TNode TQtExamTree::Node(QTreeWidgetItem* item) {
+    return static_cast<TExamTreeItem*>(item);
+}
+
+QTreeWidgetItem* TQtExamTree::Item(TNode node) {
+    return static_cast<TExamTreeItem*>(node);
+}
+
+TTextArea* TQtExamTree::ItemData(const QTreeWidgetItem* item) {
+    return item ? static_cast<const TExamTreeItem*>(item)->Data : nullptr;
+}
 
 TQtExamTree::TQtExamTree(QTreeWidget& tree, QObject* parent) : QObject(parent), FTree(tree) {
     FTree.setColumnCount(1);
@@ -39,7 +49,6 @@ TQtExamTree::TQtExamTree(QTreeWidget& tree, QObject* parent) : QObject(parent), 
     FTree.setIndentation(19);
     FTree.setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTree.setSelectionMode(QAbstractItemView::SingleSelection);
-    FTree.setItemDelegate(new TExamTreeDelegate(&FTree));
     QPalette palette = FTree.palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight,
                      palette.color(QPalette::Active, QPalette::Highlight));
@@ -49,7 +58,7 @@ TQtExamTree::TQtExamTree(QTreeWidget& tree, QObject* parent) : QObject(parent), 
     connect(&FTree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
                 if (FOnSelectionChange)
-                    FOnSelectionChange(current);
+                    FOnSelectionChange(Node(current));
             });
 }
 
@@ -133,8 +142,7 @@ void TQtExamTree::Flush() {
 IExamTree::TNode TQtExamTree::AddNode(TNode parent, const std::string& caption, TTextArea* data) {
     if (QThread::currentThread() != FTree.thread()) {
         // An item outside any widget is plain data: the worker may make it here.
-        auto* item = new QTreeWidgetItem(QStringList{FromAnsi(caption)});
-        item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+        auto* item = new TExamTreeItem(FromAnsi(caption), data);
         bool full;
         {
             std::lock_guard lock(FPendingLock);
@@ -146,9 +154,11 @@ IExamTree::TNode TQtExamTree::AddNode(TNode parent, const std::string& caption, 
         return item;
     }
     return OnTreeThread([&]() -> TNode {
-        auto* item = parent ? new QTreeWidgetItem(Item(parent)) : new QTreeWidgetItem(&FTree);
-        item->setText(0, FromAnsi(caption));
-        item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+        auto* item = new TExamTreeItem(FromAnsi(caption), data);
+        if (parent)
+            Item(parent)->addChild(item);
+        else
+            FTree.addTopLevelItem(item);
         return item;
     });
 }
@@ -169,7 +179,7 @@ void TQtExamTree::Select(TNode node) {
 }
 
 IExamTree::TNode TQtExamTree::Selected() const {
-    return OnTreeThread([&]() -> TNode { return FTree.currentItem(); });
+    return OnTreeThread([&] { return Node(FTree.currentItem()); });
 }
 
 TTextArea* TQtExamTree::Data(TNode node) const {
@@ -177,7 +187,7 @@ TTextArea* TQtExamTree::Data(TNode node) const {
 }
 
 IExamTree::TNode TQtExamTree::Parent(TNode node) const {
-    return OnTreeThread([&]() -> TNode { return node ? Item(node)->parent() : nullptr; });
+    return OnTreeThread([&] { return node ? Node(Item(node)->parent()) : nullptr; });
 }
 
 int TQtExamTree::Index(TNode node) const {

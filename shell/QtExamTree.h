@@ -8,8 +8,8 @@
 // worker waits while they go in): one round trip per node made a large import several times
 // slower than the scan itself. Every other call hands the waiting nodes over first.
 //
-// Nodes are the QTreeWidgetItems; each carries its text area (nullptr for the exam's root).
-// Questions that are not complete are drawn in red.
+// Nodes are the tree's own QTreeWidgetItems; each carries its text area (nullptr for the exam's
+// root). Questions that are not complete are drawn in red.
 #include "model/ExamTree.h"
 
 #include <QObject>
@@ -43,7 +43,11 @@ public:
     void Flush();
     static constexpr std::size_t BatchSize = 4096;
     QTreeWidget& TreeWidget() const { return FTree; }
-    static QTreeWidgetItem* Item(TNode node) { return static_cast<QTreeWidgetItem*>(node); }
+    // The node an item of this tree stands for (nullptr for nullptr), and back.
+    static TNode Node(QTreeWidgetItem* item);
+    static QTreeWidgetItem* Item(TNode node);
+    // The text area an item of this tree carries; nullptr for the root and for nullptr.
+    static TTextArea* ItemData(const QTreeWidgetItem* item);
 
     // Called on the GUI thread whenever the current node changes (nullptr node: none), also
     // when Select makes the change: the views show the element.

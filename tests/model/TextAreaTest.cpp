@@ -331,13 +331,15 @@ TEST_F(RenderTest, PicturesComeOnlyFromAPrivateWorkFolder) {
 // An in-memory tree, enough to see what an area adds.
 class TFakeTree : public IExamTree {
 public:
-    struct TEntry {
+    struct TEntry : TExamTreeNode {
+        TEntry(TNode parent, std::string caption, TTextArea* data)
+            : Parent(parent), Caption(std::move(caption)), Data(data) {}
         TNode Parent;
         std::string Caption;
         TTextArea* Data;
     };
     TNode AddNode(TNode parent, const std::string& caption, TTextArea* data) override {
-        Entries.push_back(std::make_unique<TEntry>(TEntry{parent, caption, data}));
+        Entries.push_back(std::make_unique<TEntry>(parent, caption, data));
         return Entries.back().get();
     }
     void Expand(TNode) override {}

@@ -126,7 +126,7 @@ protected:
     QTreeWidget& Tree() const { return *FForm->findChild<QTreeWidget*>("ExamTree"); }
     QTreeWidgetItem* Question(int index) const { return Tree().topLevelItem(0)->child(index); }
     TTextArea* Data(QTreeWidgetItem* item) const {
-        return reinterpret_cast<TTextArea*>(item->data(0, Qt::UserRole).value<quintptr>());
+        return TQtExamTree::ItemData(item);
     }
     std::string ViewText(TRichView* view) const { return view->Document().PlainText(); }
     std::vector<TScriptedDialogs::TCall> Messages() const {

@@ -106,17 +106,18 @@ TEST(QtExamTreeTest, AWorkerFillsTheTreeOnTheGuiThreadAndTheRootIsSelected) {
 
     ASSERT_EQ(widget.topLevelItemCount(), 1);
     QTreeWidgetItem* root = widget.topLevelItem(0);
+    const auto node = [](QTreeWidgetItem* item) { return TQtExamTree::Node(item); };
     EXPECT_EQ(root->text(0), "Exam");
     EXPECT_TRUE(root->isExpanded());
     ASSERT_EQ(root->childCount(), 3);
     EXPECT_EQ(root->child(0)->text(0), "Question 1");
-    EXPECT_EQ(tree.Data(root->child(1)), &exam.Question(1));
-    EXPECT_EQ(tree.Data(root), nullptr);
-    EXPECT_EQ(tree.Parent(root->child(2)), root);
+    EXPECT_EQ(tree.Data(node(root->child(1))), &exam.Question(1));
+    EXPECT_EQ(tree.Data(node(root)), nullptr);
+    EXPECT_EQ(tree.Parent(node(root->child(2))), node(root));
     EXPECT_EQ(indexSeenByWorker, 2);
-    EXPECT_EQ(selectedSeenByWorker, root);
+    EXPECT_EQ(selectedSeenByWorker, node(root));
     EXPECT_EQ(widget.currentItem(), root);
-    ASSERT_EQ(selections, std::vector<IExamTree::TNode>{root});
+    ASSERT_EQ(selections, std::vector<IExamTree::TNode>{node(root)});
     EXPECT_EQ(selectionThreads[0], widget.thread());
 }
 
