@@ -9,6 +9,7 @@
 #include "platform/Process.h"
 #include "platform/RegExpr.h"
 #include "platform/RichDocument.h"
+#include "platform/ScopeExit.h"
 #include "settings/FormatterSettings.h"
 #include "shell/FormatterLocalizationStore.h"
 #include "shell/Routines.h"
@@ -26,18 +27,6 @@ std::string NamePart(const fs::path& path) {
     const auto slash = text.find_last_of("/\\:");
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
-
-// Restores the default cursor however the block is left.
-class TCursorGuard {
-public:
-    explicit TCursorGuard(ISourceFileView& view) : FView(view) { FView.SetBusyCursor(true); }
-    ~TCursorGuard() { FView.SetBusyCursor(false); }
-    TCursorGuard(const TCursorGuard&) = delete;
-    TCursorGuard& operator=(const TCursorGuard&) = delete;
-
-private:
-    ISourceFileView& FView;
-};
 
 void AddPlainText(TRichDocument& document, const TStrings& lines) {
     for (const std::string& line : lines)
@@ -401,14 +390,12 @@ void TSourceFile::DoStatus(const std::string& text) {
 void TSourceFile::TreeChange(IExamTree::TNode node) {
     TRegExpr regExpr; // finds the picture markers
     regExpr.SetModifierI(true);
-    TCursorGuard cursor(*FView);
+    FView->SetBusyCursor(true);
+    const TScopeExit idle([this] { FView->SetBusyCursor(false); });
     FShownNode = node;
     FView->ClearElement();
     // What was added shows even when an element fails halfway.
-    struct TFinish {
-        ISourceFileView& View;
-        ~TFinish() { View.ShowElement(); }
-    } finish{*FView};
+    const TScopeExit shown([this] { FView->ShowElement(); });
     if (!node || !FExam)
         return;
     // The root node carries no element of its own: it stands for the exam and shows the

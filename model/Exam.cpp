@@ -8,6 +8,7 @@
 #include "platform/RegExpr.h"
 #include "platform/RichDocument.h"
 #include "platform/RtfWriter.h"
+#include "platform/ScopeExit.h"
 #include "settings/FormatterSettings.h"
 #include "shell/FormatterLocalizationStore.h"
 
@@ -23,16 +24,10 @@ namespace {
 
 // Sets a question's Exporting for the time one question is written, and clears it again
 // however the writing ends: after a failed save the exam must still show as before.
-class TExportingScope {
-public:
-    explicit TExportingScope(TQuestion& question) : FQuestion(question) { FQuestion.SetExporting(true); }
-    ~TExportingScope() { FQuestion.SetExporting(false); }
-    TExportingScope(const TExportingScope&) = delete;
-    TExportingScope& operator=(const TExportingScope&) = delete;
-
-private:
-    TQuestion& FQuestion;
-};
+auto Exporting(TQuestion& question) {
+    question.SetExporting(true);
+    return TScopeExit([&question] { question.SetExporting(false); });
+}
 
 // The compiled-in English text, for exams whose creator set no store (tests, tools).
 const TLocalizationStore& EnglishStore() {
@@ -316,7 +311,7 @@ bool TExam::SaveToTxt(const std::filesystem::path& fileName) {
         const auto maximum = static_cast<std::int32_t>(FQuestions.size()) - 1;
         for (std::size_t k = 0; k < FQuestions.size(); ++k) {
             {
-                TExportingScope exporting(*FQuestions[k]);
+                const auto exporting = Exporting(*FQuestions[k]);
                 FQuestions[k]->AppendText(lines, counter);
             }
             ReportProgress(static_cast<std::int32_t>(k), maximum);
@@ -342,7 +337,7 @@ bool TExam::BuildDocument(TRichDocument& document) {
         const auto maximum = static_cast<std::int32_t>(FQuestions.size()) - 1;
         for (std::size_t k = 0; k < FQuestions.size(); ++k) {
             {
-                TExportingScope exporting(*FQuestions[k]);
+                const auto exporting = Exporting(*FQuestions[k]);
                 FQuestions[k]->Render(*FRegExpr, document, false);
             }
             ReportProgress(static_cast<std::int32_t>(k), maximum);

@@ -4,6 +4,7 @@
 #include "platform/Ascii.h"
 #include "platform/CodePage.h"
 #include "platform/RegExpr.h"
+#include "platform/ScopeExit.h"
 #include "settings/FormatterSettings.h"
 
 #include <cstdint>
@@ -66,18 +67,6 @@ void ReplaceInWholeText(TStrings& lines, TRegExpr& regExpr, const std::string& r
     if (result.size() != text.size() || HoldsLineBreak(lines))
         lines = SplitLines(result);
 }
-
-// Switches multi-line mode on for a scope and off again, however the scope is left.
-class TMultiLineScope {
-public:
-    explicit TMultiLineScope(TRegExpr& regExpr) : FRegExpr(regExpr) { FRegExpr.SetModifierM(true); }
-    ~TMultiLineScope() { FRegExpr.SetModifierM(false); }
-    TMultiLineScope(const TMultiLineScope&) = delete;
-    TMultiLineScope& operator=(const TMultiLineScope&) = delete;
-
-private:
-    TRegExpr& FRegExpr;
-};
 
 // The removal shared by page numbers and running titles: a removed line takes the blank lines
 // before it (since the last kept line) and after it along; blank lines at the end go too.
@@ -195,7 +184,9 @@ bool TExamRoutines::IsValidRegExpr(const std::string& pattern) {
 std::string TExamRoutines::SelectQuestionNumberFormat(const TStrings& lines, const TStrings& formats,
                                                       TRegExpr& regExpr) {
     std::string result;
-    TMultiLineScope multiLine(regExpr);
+    // Multi-line mode for the choice, off again however it ends.
+    regExpr.SetModifierM(true);
+    const TScopeExit singleLine([&regExpr] { regExpr.SetModifierM(false); });
     TStrings candidates = formats;
     MasksToRegExprs(regExpr, candidates);
     TStrings sample;

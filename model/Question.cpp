@@ -2,40 +2,13 @@
 
 #include "model/ExamRoutines.h"
 #include "platform/RichDocument.h"
+#include "platform/ScopeExit.h"
 #include "settings/FormatterSettings.h"
 #include "shell/Routines.h"
 
 namespace {
 
 constexpr int LetterColumnWidth = 20;
-
-// Hides a choice's letter while it is drawn into its table cell, and shows it again however
-// the drawing ends.
-class THiddenPrefix {
-public:
-    explicit THiddenPrefix(TChoice& choice) : FChoice(choice) { FChoice.SetShowPrefix(false); }
-    ~THiddenPrefix() { FChoice.SetShowPrefix(true); }
-    THiddenPrefix(const THiddenPrefix&) = delete;
-    THiddenPrefix& operator=(const THiddenPrefix&) = delete;
-
-private:
-    TChoice& FChoice;
-};
-
-// Numbers the question by the export's count for a while, and puts its own number back.
-class TNumberScope {
-public:
-    TNumberScope(TQuestion& question, int number) : FQuestion(question), FSaved(question.Number()) {
-        FQuestion.SetNumber(number);
-    }
-    ~TNumberScope() { FQuestion.SetNumber(FSaved); }
-    TNumberScope(const TNumberScope&) = delete;
-    TNumberScope& operator=(const TNumberScope&) = delete;
-
-private:
-    TQuestion& FQuestion;
-    int FSaved;
-};
 
 } // namespace
 
@@ -174,7 +147,9 @@ void TQuestion::Render(TRegExpr& regExpr, TRichDocument& document, bool boldPref
                 letter.Document.AddText(choice.GetPrefix(), TextStyleBold, true, ParaStyleLeft);
                 TTableCell& text = table->Cell(r, 1);
                 text.Document.Clear();
-                THiddenPrefix hidden(choice);
+                // The letter stands in its own cell; shown again however the drawing ends.
+                choice.SetShowPrefix(false);
+                const TScopeExit shown([&choice] { choice.SetShowPrefix(true); });
                 choice.Render(RegExpr(), text.Document, true);
             }
             document.AddTable(std::move(table));
@@ -190,7 +165,10 @@ void TQuestion::AppendText(TStrings& lines, int& counter) {
     if (!IsComplete() && !Settings().ExportIncompleteQuestions)
         return;
     {
-        TNumberScope numbered(*this, counter);
+        // Numbered by the export's count for a while; its own number comes back.
+        const int own = Number();
+        SetNumber(counter);
+        const TScopeExit renumbered([this, own] { SetNumber(own); });
         TTextArea::AppendText(lines, counter);
         lines.emplace_back();
         if (ChoiceCount() > 0) {

@@ -4,6 +4,7 @@
 #include "platform/Ascii.h"
 #include "platform/CodePage.h"
 #include "platform/RegExpr.h"
+#include "platform/ScopeExit.h"
 #include "settings/FormatterSettings.h"
 
 #include <algorithm>
@@ -1911,9 +1912,7 @@ TRecognisedDump TRecognizer::Run() {
 TRecognisedDump TStyleRecognizer::Recognise(TStrings& lines, const TFormatterSettings& settings,
                                             TRegExpr& regExpr) {
     const TNativeLabels labels(regExpr.CodePage()); // empty lists for Windows-1252
-    struct TInUse {
-        explicit TInUse(const TNativeLabels* labels) { NativeLabels = labels; }
-        ~TInUse() { NativeLabels = nullptr; }
-    } inUse(&labels);
+    NativeLabels = &labels;
+    const TScopeExit unused([] { NativeLabels = nullptr; });
     return TRecognizer(lines, settings, regExpr).Run();
 }

@@ -3,27 +3,13 @@
 #include "model/ExamRoutines.h"
 #include "platform/RegExpr.h"
 #include "platform/RichDocument.h"
+#include "platform/ScopeExit.h"
 #include "settings/FormatterSettings.h"
 #include "shell/Routines.h"
 
 #include <system_error>
 
 namespace {
-
-// Puts the caseless modifier back as it was, however the search ends.
-class TCaselessScope {
-public:
-    TCaselessScope(TRegExpr& regExpr, bool caseless) : FRegExpr(regExpr), FSaved(regExpr.ModifierI()) {
-        FRegExpr.SetModifierI(caseless);
-    }
-    ~TCaselessScope() { FRegExpr.SetModifierI(FSaved); }
-    TCaselessScope(const TCaselessScope&) = delete;
-    TCaselessScope& operator=(const TCaselessScope&) = delete;
-
-private:
-    TRegExpr& FRegExpr;
-    bool FSaved;
-};
 
 bool HoldsLineBreak(const TStrings& lines) {
     for (const std::string& line : lines)
@@ -215,7 +201,11 @@ bool TTextArea::Find(const std::string& text, int options) const {
     if (text.empty())
         return false; // nothing to look for (and an empty pattern does not compile)
     TRegExpr& regExpr = RegExpr();
-    TCaselessScope caseless(regExpr, (options & soMatchCase) ? false : regExpr.ModifierI());
+    // The caseless modifier goes back as it was, however the search ends.
+    const bool caseless = regExpr.ModifierI();
+    if (options & soMatchCase)
+        regExpr.SetModifierI(false);
+    const TScopeExit restored([&regExpr, caseless] { regExpr.SetModifierI(caseless); });
     std::string pattern = TExamRoutines::EscapeRegExpr(text);
     // No letter may stand on either side. Asking for a non-letter character there instead
     // would never find a word at the start or end of a line, such as a one-word choice.

@@ -96,22 +96,8 @@ public:
     TMemoryExamTree& Nodes() { return FTree; }
 };
 
-const char* const ExamText = "Sample exam\r\n"
-                             "\r\n"
-                             "QUESTION NO: 1\r\n"
-                             "Which command lists files?\r\n"
-                             "A. ls\r\n"
-                             "B. dir\r\n"
-                             "Answer: A\r\n"
-                             "\r\n"
-                             "QUESTION NO: 2\r\n"
-                             "A question about alpha without choices or answer.\r\n"
-                             "\r\n"
-                             "QUESTION NO: 3\r\n"
-                             "Which one is a shell?\r\n"
-                             "A. bash\r\n"
-                             "B. vim\r\n"
-                             "Answer: A\r\n";
+// Three questions, the second without choices or answer; "alpha" in the second and third.
+const std::string ExamText = ReadFile(fs::path(ORVANE_FIXTURES) / "model" / "three-questions.txt");
 
 class SourceFileTest : public ::testing::Test {
 protected:
@@ -182,7 +168,7 @@ TEST_F(SourceFileTest, AnImportRunsBusyThenShowsTheExamAndTheSelectedElement) {
     // The window tells the selection; the controller fills both documents.
     ASSERT_TRUE(FView.OnSelection);
     FView.OnSelection(QuestionNode(2));
-    EXPECT_NE(FView.FormattedDocument().PlainText().find("Which one is a shell?"), std::string::npos);
+    EXPECT_NE(FView.FormattedDocument().PlainText().find("Which one is a shell like alpha?"), std::string::npos);
     EXPECT_NE(FView.OriginalDocument().PlainText().find("B. vim"), std::string::npos);
     EXPECT_EQ(FView.OriginalDocument().PlainText().find("Sample exam"), std::string::npos);
 
@@ -229,7 +215,7 @@ TEST_F(SourceFileTest, FailuresSayWhatWentWrongAndLoseNothing) {
     EXPECT_TRUE(FView.Errors.size() == 1u);
     EXPECT_EQ(FView.Status, "STATUS_SAVED");
     EXPECT_FALSE(FSource.Modified());
-    EXPECT_NE(ReadFile(FFolder / "out.txt").find("Which one is a shell?"), std::string::npos);
+    EXPECT_NE(ReadFile(FFolder / "out.txt").find("Which one is a shell like alpha?"), std::string::npos);
 
     // A dump without a question imports, and the user is told what to try.
     const fs::path empty = FFolder / "prose.txt";

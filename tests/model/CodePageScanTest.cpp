@@ -94,10 +94,12 @@ TEST_P(ScriptScanTest, QuestionsAreFoundAndTheExportReadsBackAsTheSource) {
     EXPECT_EQ(document.CodePage, script.Page);
     const std::string rtf = DocumentToRtf(document, TRVStyle());
     const std::u16string units = ToUtf16(source, CpUtf8);
-    for (char16_t unit : units)
-        if (unit >= 0x80 && unit != 0xFEFF)
+    for (char16_t unit : units) {
+        if (unit >= 0x80 && unit != 0xFEFF) {
             EXPECT_NE(rtf.find("\\u" + std::to_string(static_cast<std::int16_t>(unit))), std::string::npos)
                 << script.Name << ": U+" << std::hex << static_cast<unsigned>(unit);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptScanTest, testing::Combine(testing::ValuesIn(Scripts), testing::Bool()),

@@ -53,23 +53,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const ExamText = "Sample exam\r\n"
-                             "Read every question carefully.\r\n"
-                             "\r\n"
-                             "QUESTION NO: 1\r\n"
-                             "Which command lists files?\r\n"
-                             "A. ls\r\n"
-                             "B. dir\r\n"
-                             "Answer: A\r\n"
-                             "\r\n"
-                             "QUESTION NO: 2\r\n"
-                             "A question about alpha without choices or answer.\r\n"
-                             "\r\n"
-                             "QUESTION NO: 3\r\n"
-                             "Which one is a shell like alpha?\r\n"
-                             "A. bash\r\n"
-                             "B. vim\r\n"
-                             "Answer: A\r\n";
+// Three questions, the second without choices or answer; "alpha" in the second and third.
+const std::string ExamText = ReadFile(fs::path(ORVANE_FIXTURES) / "model" / "three-questions.txt");
 
 class MainFormTest : public ::testing::Test {
 protected:

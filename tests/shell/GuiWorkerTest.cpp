@@ -20,22 +20,8 @@
 
 namespace {
 
-const char* const ExamText = "Sample exam\r\n"
-                             "\r\n"
-                             "QUESTION NO: 1\r\n"
-                             "Which command lists files?\r\n"
-                             "A. ls\r\n"
-                             "B. dir\r\n"
-                             "Answer: A\r\n"
-                             "\r\n"
-                             "QUESTION NO: 2\r\n"
-                             "A question without choices or answer.\r\n"
-                             "\r\n"
-                             "QUESTION NO: 3\r\n"
-                             "Which one is a shell?\r\n"
-                             "A. bash\r\n"
-                             "B. vim\r\n"
-                             "Answer: A\r\n";
+// Three questions, the second without choices or answer; "alpha" in the second and third.
+const std::string ExamText = ReadFile(std::filesystem::path(ORVANE_FIXTURES) / "model" / "three-questions.txt");
 
 class TEventSink : public QObject {
 public:
