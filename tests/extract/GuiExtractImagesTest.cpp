@@ -84,13 +84,7 @@ TEST_F(ExtractImagesTest, ChecksTheInputInOrder) {
         EXPECT_EQ(Form.ValidateInput(), c.Message == nullptr);
         EXPECT_EQ(Source().text(), QString::fromStdString(c.Source).trimmed());
         EXPECT_EQ(Destination().text(), QString::fromStdString(c.Destination).trimmed());
-        if (c.Message) {
-            ASSERT_EQ(Dialogs.Calls.size(), 1u);
-            EXPECT_EQ(Dialogs.Calls[0].Text, c.Message);
-            EXPECT_EQ(Dialogs.Calls[0].Style, c.Style);
-        } else {
-            EXPECT_TRUE(Dialogs.Calls.empty());
-        }
+        Dialogs.ExpectOneMessage(c.Message, c.Style);
         if (c.Focused) {
             EXPECT_EQ(Form.focusWidget(), &Get<QLineEdit>(c.Focused));
             EXPECT_TRUE(Get<QLineEdit>(c.Focused).hasSelectedText() ||
@@ -210,9 +204,7 @@ TEST_F(ExtractImagesTest, ProtectedPDFsAreRefused) {
         Destination().setText(QString::fromStdString(out.string() + "/"));
         Get<QPushButton>("bExtract").click();
         ASSERT_TRUE(WaitUntil([&] { return !Form.Running(); }));
-        ASSERT_EQ(Dialogs.Calls.size(), 1u);
-        EXPECT_EQ(Dialogs.Calls[0].Text, message);
-        EXPECT_EQ(Dialogs.Calls[0].Style, unsigned(MB_ICONERROR));
+        Dialogs.ExpectOneMessage(message, MB_ICONERROR);
         EXPECT_TRUE(Opened.empty());
         EXPECT_TRUE(fs::is_empty(out));
         EXPECT_TRUE(Get<QWidget>("bExtract").isEnabled());

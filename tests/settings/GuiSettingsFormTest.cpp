@@ -121,13 +121,7 @@ TEST_F(SettingsDialogTest, AddAcceptsMasksAndRegularExpressionsAndSelectsDuplica
         EXPECT_EQ(Formats().currentItem()->text().toStdString(), c.Selected);
         EXPECT_EQ(Form->Changed(), c.Changed);
         EXPECT_EQ(edit.text().toStdString(), c.Message ? c.Typed : "") << "emptied only after a success";
-        if (c.Message) {
-            ASSERT_EQ(Dialogs.Calls.size(), 1u);
-            EXPECT_EQ(Dialogs.Calls[0].Text, c.Message);
-            EXPECT_EQ(Dialogs.Calls[0].Style, c.Style);
-        } else {
-            EXPECT_TRUE(Dialogs.Calls.empty());
-        }
+        Dialogs.ExpectOneMessage(c.Message, c.Style);
     }
 }
 

@@ -23,6 +23,17 @@ namespace {
 // Three questions, the second without choices or answer; "alpha" in the second and third.
 const std::string ExamText = ReadFile(std::filesystem::path(ORVANE_FIXTURES) / "model" / "three-questions.txt");
 
+// What a forwarder delivered to the GUI thread, in order.
+struct TDelivered {
+    explicit TDelivered(TStatusForwarder& forwarder) {
+        QObject::connect(&forwarder, &TStatusForwarder::Progress, [this](int percent) { Progress.push_back(percent); });
+        QObject::connect(&forwarder, &TStatusForwarder::Status,
+                         [this](const QString& text) { Statuses.push_back(text); });
+    }
+    std::vector<int> Progress;
+    std::vector<QString> Statuses;
+};
+
 class TEventSink : public QObject {
 public:
     std::vector<unsigned> Ids;
@@ -137,12 +148,9 @@ TEST(QtWorkerMessagesTest, AnImportWorkerReportsThroughTheTreeTheForwarderAndIts
     exam.Settings = &settings;
 
     TStatusForwarder forwarder;
-    std::vector<int> progress;
-    std::vector<QString> statuses;
-    QObject::connect(&forwarder, &TStatusForwarder::Progress,
-                     [&](int percent) { progress.push_back(percent); });
-    QObject::connect(&forwarder, &TStatusForwarder::Status,
-                     [&](const QString& text) { statuses.push_back(text); });
+    TDelivered delivered(forwarder);
+    std::vector<int>& progress = delivered.Progress;
+    std::vector<QString>& statuses = delivered.Statuses;
     std::string lastStatus;
     std::pair<int, int> lastProgress{0, 1};
     exam.OnStatus = [&](TExam&, const std::string& text) {
@@ -186,12 +194,9 @@ TEST(QtWorkerMessagesTest, AnImportWorkerReportsThroughTheTreeTheForwarderAndIts
 
 TEST(QtStatusForwarderTest, PostsNeverWaitAndOnlyTheNewestValueIsShown) {
     TStatusForwarder forwarder;
-    std::vector<int> progress;
-    std::vector<QString> statuses;
-    QObject::connect(&forwarder, &TStatusForwarder::Progress,
-                     [&](int percent) { progress.push_back(percent); });
-    QObject::connect(&forwarder, &TStatusForwarder::Status,
-                     [&](const QString& text) { statuses.push_back(text); });
+    TDelivered delivered(forwarder);
+    std::vector<int>& progress = delivered.Progress;
+    std::vector<QString>& statuses = delivered.Statuses;
     // The GUI thread handles nothing while the worker posts: the posts return all the same.
     std::thread worker([&] {
         for (int i = 1; i <= 5000; ++i) {

@@ -88,3 +88,14 @@ void WhenModalOpens(const std::function<void(QWidget&)>& action) {
         action(*modal);
     });
 }
+
+void TScriptedDialogs::ExpectOneMessage(const char* text, unsigned style) const {
+    if (!text) {
+        EXPECT_TRUE(Calls.empty());
+        return;
+    }
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Kind, "message");
+    EXPECT_EQ(Calls[0].Text, text);
+    EXPECT_EQ(Calls[0].Style, style);
+}

@@ -28,6 +28,9 @@ public:
     TScriptedDialogs() { SetDialogService(this); }
     ~TScriptedDialogs() override { SetDialogService(nullptr); }
 
+    // Expects exactly one message box, with text and style, or none when text is nullptr.
+    void ExpectOneMessage(const char* text, unsigned style) const;
+
     std::vector<TCall> Calls;
     std::deque<int> Buttons;                 // answers of the message boxes; IDOK when empty
     std::deque<std::filesystem::path> Paths; // answers of the file and folder dialogs; empty: cancel
