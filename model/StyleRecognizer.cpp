@@ -25,6 +25,18 @@ using std::string_view;
 constexpr size_t npos = string_view::npos;
 constexpr string_view FullWidthColon = "\xEF\xBC\x9A"; // "：" in UTF-8, as Chinese and Japanese write it
 
+// The punctuation of Chinese and Japanese dumps after a number or a choice's letter: "1、",
+// "A．", "（A）", "A）", "A：". Marks keep it as one code each.
+constexpr string_view FullWidthComma = "\xEF\xBC\x8C"; // "，"
+constexpr string_view FullStop = "\xE3\x80\x82";       // "。"
+enum : char { WideComma = 1, WideStop = 2, WideParen = 3, WideColon = 4, WideOpenParen = 5 };
+constexpr string_view WidePunctuation[] = {"", "\xE3\x80\x81", "\xEF\xBC\x8E", "\xEF\xBC\x89", "\xEF\xBC\x9A",
+                                           "\xEF\xBC\x88"};
+
+bool IsWide(char code) {
+    return code >= WideComma && code <= WideOpenParen;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Characters. Dumps come as Windows-1252 or UTF-8; labels such as "Réponse" or "Questão" are
 // compared with their accents folded away, whichever of the two encodes them.
@@ -285,6 +297,9 @@ constexpr string_view NativeAnswerLabels[] = {
     "правильный ответ", "верный ответ", "ответ", "правильна відповідь", "відповідь", "отговор", "одговор",
     "σωστή απάντηση", "απάντηση", "התשובה הנכונה", "תשובה", "الإجابة الصحيحة", "الإجابة", "الجواب",
     "คำตอบ", "सही उत्तर", "उत्तर", "正确答案", "参考答案", "答案", "正解", "解答", "答え", "정답"};
+constexpr string_view NativeExplanationLabels[] = {
+    "объяснение", "пояснение", "пояснення", "обяснение", "објашњење", "εξήγηση", "הסבר", "الشرح", "شرح",
+    "คำอธิบาย", "व्याख्या", "答案解析", "解析", "解释", "解說", "解説", "해설", "설명"};
 
 class TNativeWords {
 public:
@@ -344,12 +359,69 @@ private:
 
 // The lists of the text being recognised; null while none is (the Windows-1252 case needs none).
 struct TNativeLabels {
-    TNativeWords Questions, Answers;
+    TNativeWords Questions, Answers, Explanations;
+    bool Utf8;
     explicit TNativeLabels(int codePage)
         : Questions(NativeQuestionWords, std::size(NativeQuestionWords), codePage),
-          Answers(NativeAnswerLabels, std::size(NativeAnswerLabels), codePage) {}
+          Answers(NativeAnswerLabels, std::size(NativeAnswerLabels), codePage),
+          Explanations(NativeExplanationLabels, std::size(NativeExplanationLabels), codePage),
+          Utf8(codePage == CpUtf8) {}
 };
 thread_local const TNativeLabels* NativeLabels = nullptr;
+
+// The wide punctuation and the scripts written without spaces occur only in a UTF-8 text.
+bool InUtf8() {
+    return NativeLabels && NativeLabels->Utf8;
+}
+
+// The code of the wide punctuation at p (0: none); only in a UTF-8 text.
+char WideAt(string_view s, size_t p) {
+    if (!InUtf8() || p >= s.size() || (s[p] != '\xE3' && s[p] != '\xEF'))
+        return 0;
+    for (char code = WideComma; code <= WideOpenParen; ++code)
+        if (s.compare(p, WidePunctuation[static_cast<size_t>(code)].size(), WidePunctuation[static_cast<size_t>(code)]) == 0)
+            return code;
+    return 0;
+}
+
+// Whether a character of a script written without spaces (Chinese, Japanese, Korean, the
+// full-width forms) starts at p, or ends just before p when before is true.
+bool CjkAt(string_view s, size_t p, bool before = false) {
+    if (!InUtf8() || (before && p < 3))
+        return false;
+    if (before)
+        p -= 3;
+    if (p + 3 > s.size())
+        return false;
+    const auto lead = static_cast<unsigned char>(s[p]);
+    return ((lead >= 0xE3 && lead <= 0xED) || lead == 0xEF) && (static_cast<unsigned char>(s[p + 1]) & 0xC0) == 0x80 &&
+           (static_cast<unsigned char>(s[p + 2]) & 0xC0) == 0x80;
+}
+
+// s without the spaces at its end, the ideographic ones ("　") of a UTF-8 text too: they part
+// choices that stand on one line in Chinese and Japanese dumps.
+string_view TrimSpacingEnd(string_view s) {
+    constexpr string_view IdeographicSpace = "\xE3\x80\x80";
+    for (;;) {
+        if (!s.empty() && IsSpace(s.back()))
+            s.remove_suffix(1);
+        else if (InUtf8() && s.ends_with(IdeographicSpace))
+            s.remove_suffix(IdeographicSpace.size());
+        else
+            return s;
+    }
+}
+
+// The text a mark's bracket or punctuation code stands for.
+std::string MarkText(char code) {
+    if (IsWide(code))
+        return std::string(WidePunctuation[static_cast<size_t>(code)]);
+    return code ? std::string(1, code) : std::string();
+}
+
+size_t NativeExplanationLabelAt(string_view s, size_t p) {
+    return NativeLabels ? NativeLabels->Explanations.At(s, p) : 0;
+}
 
 size_t NativeQuestionWordAt(string_view s, size_t p) {
     return NativeLabels ? NativeLabels->Questions.At(s, p) : 0;
@@ -372,9 +444,41 @@ size_t SkipCount(string_view s, size_t p) {
 constexpr string_view QuestionWords[] = {"question", "questao", "pregunta", "frage",  "domanda", "vraag",
                                          "pytanie",  "soru",    "kysymys",  "otazka", "soal",    "cau"};
 
+// "第12题", "第12題", "第12问": the Chinese way of numbering; the number stands inside the word.
+TStartMark ParseOrdinalStart(string_view s, size_t p) {
+    TStartMark m;
+    constexpr string_view Ordinal = "\xE7\xAC\xAC"; // 第
+    if (!InUtf8() || s.compare(p, Ordinal.size(), Ordinal) != 0)
+        return m;
+    p = SkipSpaces(s, p + Ordinal.size());
+    const int number = ParseNumber(s, p);
+    p = SkipSpaces(s, p);
+    if (number < 0)
+        return m;
+    for (string_view word : {"\xE9\xA2\x98", "\xE9\xA1\x8C", "\xE9\x97\xAE", "\xE5\x95\x8F"}) // 题 題 问 問
+        if (s.compare(p, word.size(), word) == 0) {
+            p += word.size();
+            for (;;) {
+                if (const char wide = WideAt(s, p); wide && wide != WideOpenParen)
+                    p += WidePunctuation[static_cast<size_t>(wide)].size();
+                else if (p < s.size() && (s[p] == '.' || s[p] == ':' || IsSpace(s[p])))
+                    ++p;
+                else
+                    break;
+            }
+            m.Number = number;
+            m.Rest = static_cast<std::uint32_t>(p);
+            m.Found = true;
+            return m;
+        }
+    return m;
+}
+
 TStartMark ParseWordStart(string_view s) {
     TStartMark m;
     size_t p = SkipMarkup(s, 0);
+    if (const TStartMark ordinal = ParseOrdinalStart(s, p); ordinal.Found)
+        return ordinal;
     size_t end = npos;
     bool q = false;
     static const TWordList questionWords(QuestionWords);
@@ -450,13 +554,19 @@ TStartMark ParseListedStart(string_view s) {
     size_t q = p;
     if (s[q] == ' ' && q + 1 < s.size() && (s[q + 1] == ':' || s[q + 1] == '-'))
         ++q;
-    const char close = s[q];
-    if (close != '.' && close != ')' && close != ':' && close != '-')
+    char close = s[q];
+    // "1、", "1．", "1）", "1：" count as their narrow forms; no space need follow them.
+    const char wide = WideAt(s, q);
+    if (wide && wide != WideOpenParen) {
+        close = wide == WideParen ? ')' : wide == WideColon ? ':' : '.';
+        q += WidePunctuation[static_cast<size_t>(wide)].size() - 1;
+    } else if (close != '.' && close != ')' && close != ':' && close != '-') {
         return m;
+    }
     ++q;
     while (q < s.size() && (s[q] == '*' || s[q] == '_'))
         ++q;
-    if (q < s.size() && !IsSpace(s[q]))
+    if (q < s.size() && !IsSpace(s[q]) && !wide && !CjkAt(s, q))
         return m; // "1.5 GHz", "10:30", "2020-03"
     m.Number = number;
     m.Close = close;
@@ -574,6 +684,9 @@ TChoiceMark ParseChoice(string_view s) {
     if (p < s.size() && (s[p] == '(' || s[p] == '[')) {
         m.Open = s[p];
         ++p;
+    } else if (WideAt(s, p) == WideOpenParen) {
+        m.Open = WideOpenParen;
+        p += WidePunctuation[WideOpenParen].size();
     }
     if (p >= s.size() || !IsAsciiLetter(s[p]) || (p + 1 < s.size() && IsAsciiLetter(s[p + 1])))
         return m;
@@ -583,16 +696,22 @@ TChoiceMark ParseChoice(string_view s) {
     char close = 0;
     if (p < s.size() && (s[p] == '.' || s[p] == ')' || s[p] == ':' || s[p] == ']')) {
         close = s[p++];
+    } else if (const char wide = WideAt(s, p); wide && wide != WideOpenParen) {
+        close = wide;
+        p += WidePunctuation[static_cast<size_t>(wide)].size();
     } else if (p + 1 < s.size() && s[p] == ' ' && (s[p + 1] == '-' || static_cast<unsigned char>(s[p + 1]) == 0x96) &&
                (p + 2 == s.size() || s[p + 2] == ' ')) {
         close = '-';
         p += 2;
     }
-    if ((m.Open == '(' && close != ')') || (m.Open == '[' && close != ']') || (m.Open == 0 && close == ']'))
+    const bool round = m.Open == '(' || m.Open == WideOpenParen;
+    if ((round && close != ')' && close != WideParen) || (m.Open == '[' && close != ']') ||
+        (m.Open == 0 && close == ']'))
         return m;
     if (bold && s.substr(p, 2) == "**")
         p += 2;
-    if (p < s.size() && !IsSpace(s[p]))
+    // Chinese and Japanese run the text on after "A、" or "A.".
+    if (p < s.size() && !IsSpace(s[p]) && !IsWide(close) && !CjkAt(s, p))
         return m; // "e.g.", "s.toUpperCase()", "A.B"
     if (close == 0 && !IsBlankView(s.substr(p)))
         return m; // a bare letter stands alone on its line
@@ -690,6 +809,11 @@ TAnswerMark ParseAnswerLabel(string_view s) {
 
 bool IsExplanatory(string_view s) {
     size_t p = SkipMarkup(s, 0);
+    if (size_t end = NativeExplanationLabelAt(s, p)) {
+        end = SkipMarkup(s, end);
+        const char wide = WideAt(s, end);
+        return end >= s.size() || s[end] == ':' || wide == WideColon;
+    }
     constexpr string_view words[] = {"explanation", "explanations", "explication", "explicacion", "erklarung",
                                      "spiegazione", "reference",    "references",  "section",     "note",
                                      "notes",       "source",       "discussion",  "rationale",   "justification"};
@@ -799,9 +923,15 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
         last = p + 1;
         for (;;) {
             size_t q = last;
-            while (q < s.size() && (s[q] == ',' || s[q] == ';' || s[q] == '/' || s[q] == '&' || s[q] == '+' ||
-                                    s[q] == ' ' || s[q] == '\t' || s[q] == ')' || s[q] == '('))
-                ++q;
+            for (;;) {
+                if (q < s.size() && (s[q] == ',' || s[q] == ';' || s[q] == '/' || s[q] == '&' || s[q] == '+' ||
+                                     s[q] == ' ' || s[q] == '\t' || s[q] == ')' || s[q] == '('))
+                    ++q;
+                else if (WideAt(s, q) == WideComma || (InUtf8() && s.compare(q, FullWidthComma.size(), FullWidthComma) == 0))
+                    q += FullWidthComma.size(); // "A、C", "A，C"
+                else
+                    break;
+            }
             size_t w = 0;
             for (string_view joint : {"and", "or", "et", "ou", "y", "o", "und", "oder", "e", "en", "i"})
                 if ((q > last) && WordAt(s, q, joint, w) && w < s.size() && IsSpace(s[w])) {
@@ -822,18 +952,36 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
     // What follows: closing brackets and punctuation, then prose.
     size_t r = last;
     bool punctuated = false;
-    while (r < s.size() && (s[r] == ')' || s[r] == ']' || s[r] == '.' || s[r] == ':' || s[r] == ',' || s[r] == ';' ||
-                            s[r] == '-' || s[r] == '*' || s[r] == '_' || s[r] == '"' || s[r] == '\'' ||
-                            static_cast<unsigned char>(s[r]) == 0x96 || static_cast<unsigned char>(s[r]) == 0x97 ||
-                            IsSpace(s[r]))) {
-        punctuated = punctuated || !IsSpace(s[r]);
-        ++r;
+    for (;;) {
+        if (r < s.size() && (s[r] == ')' || s[r] == ']' || s[r] == '.' || s[r] == ':' || s[r] == ',' || s[r] == ';' ||
+                             s[r] == '-' || s[r] == '*' || s[r] == '_' || s[r] == '"' || s[r] == '\'' ||
+                             static_cast<unsigned char>(s[r]) == 0x96 || static_cast<unsigned char>(s[r]) == 0x97 ||
+                             IsSpace(s[r]))) {
+            punctuated = punctuated || !IsSpace(s[r]);
+            ++r;
+        } else if (const char wide = WideAt(s, r); wide && wide != WideOpenParen) {
+            punctuated = true;
+            r += WidePunctuation[static_cast<size_t>(wide)].size();
+        } else if (InUtf8() && s.compare(r, FullStop.size(), FullStop) == 0) {
+            punctuated = true;
+            r += FullStop.size();
+        } else {
+            break;
+        }
     }
     const string_view prose = TrimMarkupEnd(TrimView(s.substr(r)));
     if (strict && !prose.empty() && !punctuated)
         return v;
     v.Letters = true;
     v.Text = std::string(s.substr(first, last - first));
+    // The letters between wide commas go on as the scan reads them: "A, C".
+    if (std::any_of(v.Text.begin(), v.Text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        std::string letters;
+        for (char c : v.Text)
+            if (IsAsciiLetter(c))
+                letters += letters.empty() ? std::string(1, c) : std::string(", ") + c;
+        v.Text = letters;
+    }
     v.Prose = std::string(prose);
     return v;
 }
@@ -887,20 +1035,25 @@ struct TDumpHabits {
 // Choices run together on one line after a marker like m, whose text starts at from:
 // "A. Runlevel 3 B. Runlevel 4 C. Runlevel 5". They join series.
 void AddChoicesOnTheLine(string_view s, size_t j, const TChoiceMark& m, size_t from, TSeries& series) {
-    if (m.Close != '.' && m.Close != ')' && m.Close != ':')
+    if (m.Close != '.' && m.Close != ')' && m.Close != ':' && !IsWide(m.Close))
         return;
+    const std::string open = MarkText(m.Open), close = MarkText(m.Close);
     for (;;) {
         const char want = static_cast<char>((m.Lower ? 'a' : 'A') + series.Next);
         size_t found = npos;
-        for (size_t q = from + 1; q + 1 < s.size(); ++q) {
-            if (s[q] != want || s[q + 1] != m.Close || (q + 2 < s.size() && !IsSpace(s[q + 2])))
+        for (size_t q = from + 1; q + close.size() < s.size(); ++q) {
+            const size_t after = q + 1 + close.size();
+            if (s[q] != want || s.compare(q + 1, close.size(), close) != 0 ||
+                (after < s.size() && !IsSpace(s[after]) && !IsWide(m.Close) && !CjkAt(s, after)))
                 continue;
-            const size_t mark = m.Open ? q - 1 : q;
-            if (m.Open && s[q - 1] != m.Open)
+            if (q < open.size() || s.compare(q - open.size(), open.size(), open) != 0)
                 continue;
+            const size_t mark = q - open.size();
             // Copies out of PDFs glue the next choice to the end of the last one
-            // ("capabilitiesC. X11 ..."): an upper-case letter after a lower-case one.
-            const bool glued = mark > 0 && !m.Lower && !m.Open && s[mark - 1] >= 'a' && s[mark - 1] <= 'z';
+            // ("capabilitiesC. X11 ..."): an upper-case letter after a lower-case one. Chinese
+            // and Japanese need no space before a choice either.
+            const bool glued = mark > 0 && ((!m.Lower && !m.Open && s[mark - 1] >= 'a' && s[mark - 1] <= 'z') ||
+                                            CjkAt(s, mark, true));
             if (mark == 0 || !(IsSpace(s[mark - 1]) || glued) || IsBlankView(s.substr(from, mark - from)))
                 continue;
             found = mark;
@@ -908,7 +1061,7 @@ void AddChoicesOnTheLine(string_view s, size_t j, const TChoiceMark& m, size_t f
         }
         if (found == npos)
             return;
-        const size_t text = SkipSpaces(s, found + (m.Open ? 3 : 2));
+        const size_t text = SkipSpaces(s, found + open.size() + 1 + close.size());
         series.Items.push_back({j, found, text, false});
         series.Next = static_cast<char>(series.Next + 1);
         from = text;
@@ -1717,8 +1870,8 @@ TRecognisedQuestion TRecognizer::Build(const std::vector<TBlockLine>& block, con
         const size_t last = c + 1 < parse.Choices.size() ? parse.Choices[c + 1].Line : parse.ChoicesEnd;
         TStrings lines;
         const string_view text = block[at.Line].Text;
-        lines.push_back(trimBold(
-            nextOnLine ? text.substr(at.Text, parse.Choices[c + 1].Mark - at.Text) : text.substr(std::min(at.Text, text.size()))));
+        lines.push_back(trimBold(nextOnLine ? TrimSpacingEnd(text.substr(at.Text, parse.Choices[c + 1].Mark - at.Text))
+                                            : text.substr(std::min(at.Text, text.size()))));
         if (!nextOnLine)
             for (size_t j = at.Line + 1; j < last; ++j)
                 if (keep(block[j]))
@@ -1781,13 +1934,12 @@ std::string TRecognizer::DescribeStyle(const TCandidate& candidate, const std::v
                 const TChoiceMark& m = info->Choice;
                 if (m.Bullet)
                     choice += "- ";
-                if (m.Open)
-                    choice += m.Open;
+                choice += MarkText(m.Open);
                 choice += m.Lower ? 'a' : 'A';
                 if (m.Close == '-')
                     choice += " -";
-                else if (m.Close)
-                    choice += m.Close;
+                else
+                    choice += MarkText(m.Close);
             }
         }
         if (answer.empty() && p.AnswerLine >= 0) {

@@ -92,6 +92,12 @@ TEST_F(StyleRecognizerTest, EachStyleGivesTheExpectedExport) {
         // Choices on the question's own line, "(a) ls (b) cd" going on below; "Plan A. Then"
         // in a question stays text.
         {"choices-in-the-question-line", "n. / A. / Answer:", 3, 0},
+        // Chinese punctuation: "1、" numbers, "A、" choices, two choices a line after "A．" set
+        // apart by ideographic spaces, "答案：A、C", an explanation after "解析：".
+        {"chinese-punctuation", "n\xE3\x80\x81 / A\xE3\x80\x81 / \xE7\xAD\x94\xE6\xA1\x88:", 3, 0},
+        // "第1题：" numbers, "（A）" choices, "答案：A。".
+        {"chinese-ordinal", "\xE7\xAC\xAC" "n\xE9\xA2\x98\xEF\xBC\x9A / \xEF\xBC\x88" "A\xEF\xBC\x89 / "
+                            "\xE7\xAD\x94\xE6\xA1\x88:", 2, 0},
     };
     const TFormatterSettings settings = FreshInstall();
     for (const auto& c : cases) {
