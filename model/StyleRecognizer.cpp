@@ -204,6 +204,7 @@ string_view TrimView(string_view s) {
 struct TChoiceMark {
     char Kind = 0; // 'L' a letter marker, 'T' a task-list box
     char Letter = 0;
+    std::uint8_t Script = 0; // 0: a Latin letter; else the native alphabet (TNativeLetter)
     bool Lower = false;
     bool Bullet = false;
     bool Checked = false;
@@ -213,7 +214,7 @@ struct TChoiceMark {
     std::uint32_t Text = 0; // where the choice's own text starts
     // Markers of one series share this: the letter's case, the brackets and the bullet.
     int Key() const {
-        return Kind == 'T' ? -1 : (Lower ? 1 : 0) | (Bullet ? 2 : 0) | (Open << 2) | (Close << 10);
+        return Kind == 'T' ? -1 : (Lower ? 1 : 0) | (Bullet ? 2 : 0) | (Open << 2) | (Close << 10) | (Script << 18);
     }
 };
 
@@ -292,7 +293,7 @@ private:
 // first ("Правильный ответ" before "ответ").
 constexpr string_view NativeQuestionWords[] = {
     "вопрос", "питання", "запитання", "въпрос", "питање", "ερώτηση", "שאלה", "سؤال", "السؤال",
-    "ข้อ", "คำถาม", "प्रश्न", "问题", "問題", "题", "題", "문제", "질문"};
+    "ข้อ", "คำถาม", "प्रश्न", "问题", "問題", "题", "題", "問", "문제", "질문"};
 constexpr string_view NativeAnswerLabels[] = {
     "правильный ответ", "верный ответ", "ответ", "правильна відповідь", "відповідь", "отговор", "одговор",
     "σωστή απάντηση", "απάντηση", "התשובה הנכונה", "תשובה", "الإجابة الصحيحة", "الإجابة", "الجواب",
@@ -357,14 +358,105 @@ private:
     std::bitset<256> FInitials;
 };
 
+// The letters that mark choices in other scripts, in their order: Cyrillic (а б в г), Greek,
+// Hebrew, Arabic (in the abjad order, أ ب ج د), Thai, Devanagari, Japanese katakana, Korean,
+// and the circled numbers of Korean and Japanese papers. A choice "б)" is the second.
+constexpr size_t AlphabetSize = 10;
+constexpr string_view NativeChoiceAlphabets[][AlphabetSize] = {
+    {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "к"},
+    {"α", "β", "γ", "δ", "ε", "ζ", "η", "θ", "ι", "κ"},
+    {"א", "ב", "ג", "ד", "ה", "ו", "ז", "ח", "ט", "י"},
+    {"أ", "ب", "ج", "د", "هـ", "و", "ز", "ح", "ط", "ي"},
+    {"ก", "ข", "ค", "ง", "จ", "ฉ", "ช", "ซ", "ฌ", "ญ"},
+    {"क", "ख", "ग", "घ", "ङ", "च", "छ", "ज", "झ", "ञ"},
+    {"ア", "イ", "ウ", "エ", "オ", "カ", "キ", "ク", "ケ", "コ"},
+    {"가", "나", "다", "라", "마", "바", "사", "아", "자", "차"},
+    {"①", "②", "③", "④", "⑤", "⑥", "⑦", "⑧", "⑨", "⑩"},
+};
+// The circled numbers need no punctuation after them: "① Linux", "①Linux".
+constexpr std::uint8_t CircledScript = std::size(NativeChoiceAlphabets);
+
+struct TNativeLetter {
+    std::uint8_t Script = 0; // 1 + the alphabet's index; 0: none
+    std::uint8_t Index = 0;
+    bool Lower = false;
+    std::uint8_t Length = 0;
+};
+
+class TNativeLetters {
+public:
+    explicit TNativeLetters(int codePage) {
+        if (codePage == CpWindows1252)
+            return;
+        for (size_t a = 0; a < std::size(NativeChoiceAlphabets); ++a)
+            for (size_t k = 0; k < AlphabetSize; ++k) {
+                const string_view letter = NativeChoiceAlphabets[a][k];
+                icu::UnicodeString lower = icu::UnicodeString::fromUTF8(
+                    icu::StringPiece(letter.data(), static_cast<int32_t>(letter.size())));
+                icu::UnicodeString upper(lower);
+                upper.toUpper(icu::Locale("el"));
+                for (const bool isLower : {true, false}) {
+                    std::string utf8;
+                    (isLower ? lower : upper).toUTF8String(utf8);
+                    std::string bytes = codePage == CpUtf8 ? utf8 : FromUtf8(utf8, codePage);
+                    if (bytes.empty() || (codePage != CpUtf8 && ToUtf8(bytes, codePage) != utf8))
+                        continue;
+                    // A script without cases gives the one form, read as upper-case.
+                    if (isLower && lower == upper)
+                        continue;
+                    FInitials.set(static_cast<unsigned char>(bytes.front()));
+                    FEntries.push_back({std::move(bytes), {static_cast<std::uint8_t>(a + 1),
+                                                           static_cast<std::uint8_t>(k), isLower, 0}});
+                }
+            }
+        std::stable_sort(FEntries.begin(), FEntries.end(),
+                         [](const TEntry& x, const TEntry& y) { return x.Bytes.size() > y.Bytes.size(); });
+    }
+
+    // The choice letter at p; Script 0 when none stands there.
+    TNativeLetter At(string_view s, size_t p) const {
+        if (p >= s.size() || !FInitials.test(static_cast<unsigned char>(s[p])))
+            return {};
+        for (const TEntry& e : FEntries)
+            if (s.compare(p, e.Bytes.size(), e.Bytes) == 0) {
+                TNativeLetter letter = e.Letter;
+                letter.Length = static_cast<std::uint8_t>(e.Bytes.size());
+                return letter;
+            }
+        return {};
+    }
+
+    // The bytes of the index-th letter of script in the case asked for; empty when the page
+    // cannot hold it.
+    std::string Text(std::uint8_t script, int index, bool lower) const {
+        const TEntry* any = nullptr;
+        for (const TEntry& e : FEntries)
+            if (e.Letter.Script == script && e.Letter.Index == index) {
+                if (e.Letter.Lower == lower)
+                    return e.Bytes;
+                any = &e;
+            }
+        return any && !any->Letter.Lower ? any->Bytes : std::string();
+    }
+
+private:
+    struct TEntry {
+        std::string Bytes;
+        TNativeLetter Letter;
+    };
+    std::vector<TEntry> FEntries; // the longest first
+    std::bitset<256> FInitials;
+};
+
 // The lists of the text being recognised; null while none is (the Windows-1252 case needs none).
 struct TNativeLabels {
     TNativeWords Questions, Answers, Explanations;
+    TNativeLetters Letters;
     bool Utf8;
     explicit TNativeLabels(int codePage)
         : Questions(NativeQuestionWords, std::size(NativeQuestionWords), codePage),
           Answers(NativeAnswerLabels, std::size(NativeAnswerLabels), codePage),
-          Explanations(NativeExplanationLabels, std::size(NativeExplanationLabels), codePage),
+          Explanations(NativeExplanationLabels, std::size(NativeExplanationLabels), codePage), Letters(codePage),
           Utf8(codePage == CpUtf8) {}
 };
 thread_local const TNativeLabels* NativeLabels = nullptr;
@@ -421,6 +513,18 @@ std::string MarkText(char code) {
 
 size_t NativeExplanationLabelAt(string_view s, size_t p) {
     return NativeLabels ? NativeLabels->Explanations.At(s, p) : 0;
+}
+
+TNativeLetter NativeLetterAt(string_view s, size_t p) {
+    return NativeLabels ? NativeLabels->Letters.At(s, p) : TNativeLetter{};
+}
+
+// The marker letter of a choice: Latin (script 0), or the index-th of a native alphabet.
+std::string ChoiceLetterText(std::uint8_t script, int index, bool lower) {
+    if (script == 0)
+        return index < 26 ? std::string(1, static_cast<char>((lower ? 'a' : 'A') + index)) : std::string();
+    return NativeLabels && index < static_cast<int>(AlphabetSize) ? NativeLabels->Letters.Text(script, index, lower)
+                                                                  : std::string();
 }
 
 size_t NativeQuestionWordAt(string_view s, size_t p) {
@@ -688,9 +792,16 @@ TChoiceMark ParseChoice(string_view s) {
         m.Open = WideOpenParen;
         p += WidePunctuation[WideOpenParen].size();
     }
-    if (p >= s.size() || !IsAsciiLetter(s[p]) || (p + 1 < s.size() && IsAsciiLetter(s[p + 1])))
-        return m;
-    const char letter = s[p++];
+    TNativeLetter letter;
+    if (p < s.size() && IsAsciiLetter(s[p]) && !(p + 1 < s.size() && IsAsciiLetter(s[p + 1]))) {
+        letter = {0, static_cast<std::uint8_t>(LowerAscii(s[p]) - 'a'), !IsUpper(s[p]), 1};
+    } else {
+        letter = NativeLetterAt(s, p);
+        if (letter.Script == 0)
+            return m;
+    }
+    p += letter.Length;
+    const bool circled = letter.Script == CircledScript;
     if (bold && s.substr(p, 2) == "**")
         p += 2;
     char close = 0;
@@ -711,13 +822,14 @@ TChoiceMark ParseChoice(string_view s) {
     if (bold && s.substr(p, 2) == "**")
         p += 2;
     // Chinese and Japanese run the text on after "A、" or "A.".
-    if (p < s.size() && !IsSpace(s[p]) && !IsWide(close) && !CjkAt(s, p))
+    if (p < s.size() && !IsSpace(s[p]) && !IsWide(close) && !CjkAt(s, p) && !circled)
         return m; // "e.g.", "s.toUpperCase()", "A.B"
-    if (close == 0 && !IsBlankView(s.substr(p)))
+    if (close == 0 && !circled && !IsBlankView(s.substr(p)))
         return m; // a bare letter stands alone on its line
     m.Kind = 'L';
-    m.Lower = !IsUpper(letter);
-    m.Letter = static_cast<char>(LowerAscii(letter) - 'a');
+    m.Script = letter.Script;
+    m.Lower = letter.Lower;
+    m.Letter = static_cast<char>(letter.Index);
     m.Close = close;
     m.Text = static_cast<std::uint32_t>(SkipSpaces(s, p));
     return m;
@@ -909,8 +1021,31 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
     };
     const size_t first = p;
     size_t last = npos;
+    // "б", "Б, Г", "③", "イ": the letters of the choices' own alphabet, as Latin letters.
+    std::string native;
+    for (size_t q = p;;) {
+        const TNativeLetter letter = NativeLetterAt(s, q);
+        if (letter.Script == 0 || letter.Index >= maxLetter - 'A' + 1)
+            break;
+        const size_t after = q + letter.Length;
+        // A letter alone, not the start of a word: punctuation, a space or the end follows.
+        const bool alone = after >= s.size() || letter.Script == CircledScript || WideAt(s, after) ||
+                           (InUtf8() && (s.compare(after, FullStop.size(), FullStop) == 0 ||
+                                         s.compare(after, FullWidthComma.size(), FullWidthComma) == 0)) ||
+                           (static_cast<unsigned char>(s[after]) < 0x80 && !IsAsciiLetter(s[after]) && !IsDigit(s[after]));
+        if (!alone)
+            break;
+        native += native.empty() ? "" : ", ";
+        native += static_cast<char>('A' + letter.Index);
+        last = after;
+        q = after;
+        while (q < s.size() && (s[q] == ',' || s[q] == ';' || s[q] == '/' || IsSpace(s[q])))
+            ++q;
+        if (WideAt(s, q) == WideComma || (InUtf8() && s.compare(q, FullWidthComma.size(), FullWidthComma) == 0))
+            q += FullWidthComma.size();
+    }
     // "BD", "ACE": upper-case letters in rising order, run together.
-    {
+    if (native.empty()) {
         size_t q = p;
         char previous = 0;
         while (q < s.size() && IsUpper(s[q]) && s[q] <= maxLetter && s[q] > previous)
@@ -919,7 +1054,7 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
             !(q + 1 < s.size() && s[q] == '-' && !IsSpace(s[q + 1])))
             last = q;
     }
-    if (last == npos && letterAt(p)) {
+    if (last == npos && native.empty() && letterAt(p)) {
         last = p + 1;
         for (;;) {
             size_t q = last;
@@ -973,7 +1108,7 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
     if (strict && !prose.empty() && !punctuated)
         return v;
     v.Letters = true;
-    v.Text = std::string(s.substr(first, last - first));
+    v.Text = native.empty() ? std::string(s.substr(first, last - first)) : native;
     // The letters between wide commas go on as the scan reads them: "A, C".
     if (std::any_of(v.Text.begin(), v.Text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
         std::string letters;
@@ -1035,16 +1170,19 @@ struct TDumpHabits {
 // Choices run together on one line after a marker like m, whose text starts at from:
 // "A. Runlevel 3 B. Runlevel 4 C. Runlevel 5". They join series.
 void AddChoicesOnTheLine(string_view s, size_t j, const TChoiceMark& m, size_t from, TSeries& series) {
-    if (m.Close != '.' && m.Close != ')' && m.Close != ':' && !IsWide(m.Close))
+    const bool circled = m.Script == CircledScript;
+    if (m.Close != '.' && m.Close != ')' && m.Close != ':' && !IsWide(m.Close) && !circled)
         return;
     const std::string open = MarkText(m.Open), close = MarkText(m.Close);
     for (;;) {
-        const char want = static_cast<char>((m.Lower ? 'a' : 'A') + series.Next);
+        const std::string want = ChoiceLetterText(m.Script, series.Next, m.Lower);
+        if (want.empty())
+            return;
         size_t found = npos;
-        for (size_t q = from + 1; q + close.size() < s.size(); ++q) {
-            const size_t after = q + 1 + close.size();
-            if (s[q] != want || s.compare(q + 1, close.size(), close) != 0 ||
-                (after < s.size() && !IsSpace(s[after]) && !IsWide(m.Close) && !CjkAt(s, after)))
+        for (size_t q = from + 1; q + want.size() + close.size() <= s.size(); ++q) {
+            const size_t after = q + want.size() + close.size();
+            if (s.compare(q, want.size(), want) != 0 || s.compare(q + want.size(), close.size(), close) != 0 ||
+                (after < s.size() && !IsSpace(s[after]) && !IsWide(m.Close) && !CjkAt(s, after) && !circled))
                 continue;
             if (q < open.size() || s.compare(q - open.size(), open.size(), open) != 0)
                 continue;
@@ -1052,7 +1190,7 @@ void AddChoicesOnTheLine(string_view s, size_t j, const TChoiceMark& m, size_t f
             // Copies out of PDFs glue the next choice to the end of the last one
             // ("capabilitiesC. X11 ..."): an upper-case letter after a lower-case one. Chinese
             // and Japanese need no space before a choice either.
-            const bool glued = mark > 0 && ((!m.Lower && !m.Open && s[mark - 1] >= 'a' && s[mark - 1] <= 'z') ||
+            const bool glued = mark > 0 && ((m.Script == 0 && !m.Lower && !m.Open && s[mark - 1] >= 'a' && s[mark - 1] <= 'z') ||
                                             CjkAt(s, mark, true));
             if (mark == 0 || !(IsSpace(s[mark - 1]) || glued) || IsBlankView(s.substr(from, mark - from)))
                 continue;
@@ -1061,7 +1199,7 @@ void AddChoicesOnTheLine(string_view s, size_t j, const TChoiceMark& m, size_t f
         }
         if (found == npos)
             return;
-        const size_t text = SkipSpaces(s, found + open.size() + 1 + close.size());
+        const size_t text = SkipSpaces(s, found + open.size() + want.size() + close.size());
         series.Items.push_back({j, found, text, false});
         series.Next = static_cast<char>(series.Next + 1);
         from = text;
@@ -1935,7 +2073,7 @@ std::string TRecognizer::DescribeStyle(const TCandidate& candidate, const std::v
                 if (m.Bullet)
                     choice += "- ";
                 choice += MarkText(m.Open);
-                choice += m.Lower ? 'a' : 'A';
+                choice += ChoiceLetterText(m.Script, 0, m.Lower);
                 if (m.Close == '-')
                     choice += " -";
                 else

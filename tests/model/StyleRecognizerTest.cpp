@@ -96,6 +96,12 @@ TEST_F(StyleRecognizerTest, EachStyleGivesTheExpectedExport) {
         // apart by ideographic spaces, "答案：A、C", an explanation after "解析：".
         {"chinese-punctuation", "n\xE3\x80\x81 / A\xE3\x80\x81 / \xE7\xAD\x94\xE6\xA1\x88:", 3, 0},
         // "第1题：" numbers, "（A）" choices, "答案：A。".
+        // Choices lettered in the dump's own alphabet, answered in it: "а)" and "А." with
+        // "Ответ: б" and "Правильный ответ: А, В" (Windows-1251); circled numbers "①", also on
+        // one line, with "정답: ②"; katakana "ア．" with "正解：イ" after "問1".
+        {"cyrillic-letters", "\xC2\xEE\xEF\xF0\xEE\xF1 n. / \xE0) / \xCE\xF2\xE2\xE5\xF2:", 3, 0},
+        {"circled-numbers", "n. / \xE2\x91\xA0 / \xEC\xA0\x95\xEB\x8B\xB5:", 2, 0},
+        {"katakana-letters", "\xE5\x95\x8F" "n / \xE3\x82\xA2\xEF\xBC\x8E / \xE6\xAD\xA3\xE8\xA7\xA3:", 2, 0},
         {"chinese-ordinal", "\xE7\xAC\xAC" "n\xE9\xA2\x98\xEF\xBC\x9A / \xEF\xBC\x88" "A\xEF\xBC\x89 / "
                             "\xE7\xAD\x94\xE6\xA1\x88:", 2, 0},
     };
