@@ -8,7 +8,7 @@
 #include "settings/FormatterSettings.h"
 
 #include <algorithm>
-#include <bitset>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -322,22 +322,25 @@ public:
                 // A stand-in or '?' would match other words: only what the page holds as it is.
                 if (bytes.empty() || (codePage != CpUtf8 && ToUtf8(bytes, codePage) != utf8))
                     continue;
-                if (std::find(FWords.begin(), FWords.end(), bytes) == FWords.end()) {
-                    FInitials.set(static_cast<unsigned char>(bytes.front()));
+                if (std::find(FWords.begin(), FWords.end(), bytes) == FWords.end())
                     FWords.push_back(std::move(bytes));
-                }
             }
         }
         std::stable_sort(FWords.begin(), FWords.end(),
                          [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        for (size_t w = 0; w < FWords.size(); ++w)
+            FByInitial[static_cast<unsigned char>(FWords[w].front())].push_back(w);
     }
     // The end of the word that stands at p, not run on into a letter of an alphabet; 0 when none.
+    // Every line is asked: only the words that begin with p's byte are compared.
     size_t At(string_view s, size_t p) const {
-        if (p >= s.size() || !FInitials.test(static_cast<unsigned char>(s[p])))
+        if (p >= s.size())
             return 0;
-        for (const std::string& w : FWords)
+        for (const size_t k : FByInitial[static_cast<unsigned char>(s[p])]) {
+            const std::string& w = FWords[k];
             if (s.compare(p, w.size(), w) == 0 && Ends(s, p + w.size(), w))
                 return p + w.size();
+        }
         return 0;
     }
 
@@ -354,8 +357,8 @@ private:
         return first >= 0xE3 && first <= 0xED;
     }
 
-    std::vector<std::string> FWords;
-    std::bitset<256> FInitials;
+    std::vector<std::string> FWords; // the longest first
+    std::array<std::vector<size_t>, 256> FByInitial;
 };
 
 // The letters that mark choices in other scripts, in their order: Cyrillic (а б в г), Greek,
@@ -404,25 +407,29 @@ public:
                     // A script without cases gives the one form, read as upper-case.
                     if (isLower && lower == upper)
                         continue;
-                    FInitials.set(static_cast<unsigned char>(bytes.front()));
                     FEntries.push_back({std::move(bytes), {static_cast<std::uint8_t>(a + 1),
                                                            static_cast<std::uint8_t>(k), isLower, 0}});
                 }
             }
         std::stable_sort(FEntries.begin(), FEntries.end(),
                          [](const TEntry& x, const TEntry& y) { return x.Bytes.size() > y.Bytes.size(); });
+        for (size_t e = 0; e < FEntries.size(); ++e)
+            FByInitial[static_cast<unsigned char>(FEntries[e].Bytes.front())].push_back(e);
     }
 
-    // The choice letter at p; Script 0 when none stands there.
+    // The choice letter at p; Script 0 when none stands there. Every line is asked: only the
+    // letters that begin with p's byte are compared.
     TNativeLetter At(string_view s, size_t p) const {
-        if (p >= s.size() || !FInitials.test(static_cast<unsigned char>(s[p])))
+        if (p >= s.size())
             return {};
-        for (const TEntry& e : FEntries)
-            if (s.compare(p, e.Bytes.size(), e.Bytes) == 0) {
-                TNativeLetter letter = e.Letter;
-                letter.Length = static_cast<std::uint8_t>(e.Bytes.size());
+        for (const size_t e : FByInitial[static_cast<unsigned char>(s[p])]) {
+            const TEntry& entry = FEntries[e];
+            if (s.compare(p, entry.Bytes.size(), entry.Bytes) == 0) {
+                TNativeLetter letter = entry.Letter;
+                letter.Length = static_cast<std::uint8_t>(entry.Bytes.size());
                 return letter;
             }
+        }
         return {};
     }
 
@@ -445,7 +452,7 @@ private:
         TNativeLetter Letter;
     };
     std::vector<TEntry> FEntries; // the longest first
-    std::bitset<256> FInitials;
+    std::array<std::vector<size_t>, 256> FByInitial;
 };
 
 // The lists of the text being recognised; null while none is (the Windows-1252 case needs none).

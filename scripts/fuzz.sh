@@ -48,7 +48,7 @@ printf 'P4\n10 2\n\360\100\017\200' > build-fuzz/pnm-seeds/p4.pbm
 printf 'P2 3 2 15\n0 7 15\n# c\n1 2 3\n' > build-fuzz/pnm-seeds/p2.pgm
 printf 'P1\n5 2\n10101\n01010\n' > build-fuzz/pnm-seeds/p1.pbm
 seed netpbm_fuzzer build-fuzz/pnm-seeds/*
-seed scan_export_fuzzer samples/exam.txt tests/fixtures/model/*.txt
+seed scan_export_fuzzer samples/exam.txt tests/fixtures/model/*.txt tests/fixtures/styles/*.txt tests/fixtures/codepages/*.txt
 seed ini_fuzzer samples/orvane.ini
 seed list_fuzzer samples/running.titles.txt
 mkdir -p build-fuzz/corpus/page_layout_fuzzer
