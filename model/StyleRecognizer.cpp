@@ -948,12 +948,23 @@ bool IsExplanatory(string_view s) {
     return false;
 }
 
-// A line of markup alone: code fences, rules, <details>, <p>, "<summary>Show</summary>".
+// A link to a place in the same page alone, bold or not: "**[⬆ Back to Top](#table-of-contents)**".
+bool IsAnchorLink(string_view t) {
+    while (t.size() >= 4 && ((t.starts_with("**") && t.ends_with("**")) || (t.starts_with("__") && t.ends_with("__"))))
+        t = t.substr(2, t.size() - 4);
+    if (!t.starts_with("[") || !t.ends_with(")"))
+        return false;
+    const size_t close = t.find("](#");
+    return close != npos && t.find(']') == close && t.find(')') == t.size() - 1;
+}
+
+// A line of markup alone: code fences, rules, <details>, <p>, "<summary>Show</summary>", a link
+// back to the table of contents.
 bool IsDebris(string_view s) {
     const string_view t = TrimView(s);
     if (t.empty())
         return false;
-    if (t.starts_with("```") || t.starts_with("~~~"))
+    if (t.starts_with("```") || t.starts_with("~~~") || IsAnchorLink(t))
         return true;
     if (t.size() >= 3 && (t[0] == '-' || t[0] == '*' || t[0] == '_' || t[0] == '=')) {
         bool rule = true;

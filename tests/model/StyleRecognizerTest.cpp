@@ -92,6 +92,9 @@ TEST_F(StyleRecognizerTest, EachStyleGivesTheExpectedExport) {
         // Choices on the question's own line, "(a) ls (b) cd" going on below; "Plan A. Then"
         // in a question stays text.
         {"choices-in-the-question-line", "n. / A. / Answer:", 3, 0},
+        // Unnumbered "###" question headings after a table of contents, task lists, and the
+        // "Back to Top" links after each question, which go.
+        {"headings-back-to-top", "### heading / - [ ] / [x]", 3, 0},
         // Chinese punctuation: "1、" numbers, "A、" choices, two choices a line after "A．" set
         // apart by ideographic spaces, "答案：A、C", an explanation after "解析：".
         {"chinese-punctuation", "n\xE3\x80\x81 / A\xE3\x80\x81 / \xE7\xAD\x94\xE6\xA1\x88:", 3, 0},
