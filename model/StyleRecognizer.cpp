@@ -1127,6 +1127,15 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
         return v;
     v.Letters = true;
     v.Text = native.empty() ? std::string(s.substr(first, last - first)) : native;
+    // The export letters the choices A, B, C: "b" and "a, c" name them the same way.
+    if (std::any_of(v.Text.begin(), v.Text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+        std::string letters;
+        for (size_t k = 0; k < v.Text.size(); ++k)
+            if (IsAsciiLetter(v.Text[k]) && (k == 0 || !IsAsciiLetter(v.Text[k - 1])) &&
+                (k + 1 == v.Text.size() || !IsAsciiLetter(v.Text[k + 1])))
+                letters += (letters.empty() ? "" : ", ") + std::string(1, static_cast<char>(v.Text[k] & ~0x20));
+        v.Text = letters;
+    }
     // The letters between wide commas go on as the scan reads them: "A, C".
     if (std::any_of(v.Text.begin(), v.Text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
         std::string letters;

@@ -160,7 +160,7 @@ TEST_F(StyleRecognizerTest, ASelectedFormatIsTheOnlyQuestionStart) {
     const TImport result = Import(Folder / "items.txt", settings, Folder / "out.txt");
     EXPECT_EQ(result.Questions, 1);
     EXPECT_EQ(result.Incomplete, 0);
-    EXPECT_EQ(result.Text, "\r\nQ1\rFirst?\r\n1. not a question\r\n\r\nA. one\r\nB. two\r\n\r\nAnswer: b\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(result.Text, "\r\nQ1\rFirst?\r\n1. not a question\r\n\r\nA. one\r\nB. two\r\n\r\nAnswer: B\r\n\r\n\r\n\r\n");
 }
 
 } // namespace
