@@ -233,6 +233,7 @@ struct TStartMark {
 
 struct TLineInfo {
     TChoiceMark Choice;
+    TChoiceMark Numbered; // "1)", "(2)", "3）": choices by number, taken only where no letters are
     TAnswerMark Answer;
     TStartMark Word;    // "QUESTION 12", "Q12.", "Question #12", "Pregunta 3"
     TStartMark Listed;  // "12.", "12)", "12 :", "12 -" near the left margin
@@ -842,6 +843,38 @@ TChoiceMark ParseChoice(string_view s) {
     return m;
 }
 
+// A choice numbered "1)", "(1)" or "1）" (Kind 'N', Letter 0 for 1). "1." is left to numbered
+// questions and the steps of a question's text.
+TChoiceMark ParseNumberedChoice(string_view s) {
+    TChoiceMark m;
+    size_t p = 0;
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\t'))
+        ++p;
+    if (p < s.size() && s[p] == '(') {
+        m.Open = '(';
+        ++p;
+    }
+    if (p >= s.size() || s[p] < '1' || s[p] > '9' || (p + 1 < s.size() && IsDigit(s[p + 1])))
+        return {};
+    m.Indent = static_cast<std::uint32_t>(Indent(s));
+    const char digit = s[p++];
+    if (p < s.size() && s[p] == ')') {
+        m.Close = ')';
+        ++p;
+    } else if (!m.Open && WideAt(s, p) == WideParen) {
+        m.Close = WideParen;
+        p += WidePunctuation[WideParen].size();
+    } else {
+        return m;
+    }
+    if (p < s.size() && !IsSpace(s[p]) && !CjkAt(s, p) && m.Close != WideParen)
+        return m;
+    m.Kind = 'N';
+    m.Letter = static_cast<char>(digit - '1');
+    m.Text = static_cast<std::uint32_t>(SkipSpaces(s, p));
+    return m;
+}
+
 constexpr string_view AnswerQualifiers[] = {"the correct", "correct", "right", "suggested", "best", "final",
                                             "bonne",       "bonnes",  "la bonne", "richtige"};
 constexpr string_view AnswerLabels[] = {
@@ -991,6 +1024,8 @@ TLineInfo Classify(string_view s) {
     if (info.Blank)
         return info;
     info.Choice = ParseChoice(s);
+    if (!info.Choice.Kind)
+        info.Numbered = ParseNumberedChoice(s);
     info.Answer = ParseAnswerLabel(s);
     if (!info.Answer.Kind && info.Choice.Kind == 'L' && info.Choice.Letter == 0 && !info.Choice.Lower &&
         !info.Choice.Bullet && (info.Choice.Close == '.' || info.Choice.Close == ':')) {
@@ -1372,7 +1407,65 @@ bool IsAnswerLine(const TLineInfo* info, const std::vector<TBlockLine>& lines, s
     }
 }
 
+// The choices numbered 1), 2), 3)... among lines [from, to), in one marker style: the longest series.
+TSeries FindNumberedSeries(const std::vector<TBlockLine>& lines, size_t from, size_t to) {
+    TSeries best, current;
+    for (size_t j = from; j < to; ++j) {
+        const TLineInfo* info = lines[j].Info;
+        if (!info || info->Numbered.Kind != 'N')
+            continue;
+        const TChoiceMark& m = info->Numbered;
+        if (m.Letter == 0) {
+            if (current.Items.size() > best.Items.size())
+                best = std::move(current);
+            current = {m.Key(), 0, {}};
+        } else if (current.Items.empty() || current.Key != m.Key() || current.Next != m.Letter) {
+            continue;
+        }
+        current.Items.push_back({j, 0, m.Text, false});
+        current.Next = static_cast<char>(m.Letter + 1);
+    }
+    return current.Items.size() > best.Items.size() ? current : best;
+}
+
+// "2", "1, 3": the answer to numbered choices, as letters ("B", "A, C");
+// empty when the text is anything else or names no choice.
+std::string DigitsAsLetters(string_view text, size_t choices) {
+    std::string letters;
+    size_t p = SkipSpaces(text, 0);
+    while (p < text.size()) {
+        if (text[p] < '1' || text[p] > '9' || static_cast<size_t>(text[p] - '0') > choices ||
+            (p + 1 < text.size() && IsDigit(text[p + 1])))
+            return {};
+        letters += (letters.empty() ? "" : ", ") + std::string(1, static_cast<char>('A' + (text[p] - '1')));
+        ++p;
+        while (p < text.size() && (text[p] == ',' || text[p] == ';' || text[p] == ')' || text[p] == '.' || IsSpace(text[p])))
+            ++p;
+    }
+    return letters;
+}
+
+TBlockParse ParseBlockWith(const std::vector<TBlockLine>& lines, const TDumpHabits& habits, const TSeries* numbered);
+
+// The question's parts. Choices numbered 1), 2)... count only where no letter marks any and
+// the answer names them by number.
 TBlockParse ParseBlock(const std::vector<TBlockLine>& lines, const TDumpHabits& habits) {
+    TBlockParse parse = ParseBlockWith(lines, habits, nullptr);
+    if (!parse.Choices.empty() || !parse.HasAnswer || parse.Answer.Letters)
+        return parse;
+    const TSeries numbered = FindNumberedSeries(lines, 1, lines.size());
+    if (numbered.Items.size() < 2 || DigitsAsLetters(parse.Answer.Text, numbered.Items.size()).empty())
+        return parse;
+    TBlockParse byNumber = ParseBlockWith(lines, habits, &numbered);
+    const std::string letters = DigitsAsLetters(byNumber.Answer.Text, byNumber.Choices.size());
+    if (byNumber.Choices.size() < 2 || letters.empty())
+        return parse;
+    byNumber.Answer.Letters = true;
+    byNumber.Answer.Text = letters;
+    return byNumber;
+}
+
+TBlockParse ParseBlockWith(const std::vector<TBlockLine>& lines, const TDumpHabits& habits, const TSeries* numbered) {
     TBlockParse parse;
     const size_t n = lines.size();
     // An answer line with letters closes the choices; series after it are the explanation's.
@@ -1384,8 +1477,8 @@ TBlockParse ParseBlock(const std::vector<TBlockLine>& lines, const TDumpHabits& 
             break;
         }
     }
-    std::vector<TSeries> all = FindSeries(lines, 1, limit);
-    const TSeries* best = nullptr;
+    std::vector<TSeries> all = numbered ? std::vector<TSeries>{} : FindSeries(lines, 1, limit);
+    const TSeries* best = numbered;
     for (const TSeries& s : all) {
         const size_t need = s.Key == -1 ? 1 : 2;
         if (s.Items.size() < need)
@@ -1400,6 +1493,8 @@ TBlockParse ParseBlock(const std::vector<TBlockLine>& lines, const TDumpHabits& 
     TChoiceMark inTextMark;
     if (!best && FindChoicesInText(lines, limit, limit < n, inTextSeries, inTextMark))
         best = &inTextSeries;
+    if (numbered)
+        limit = n; // the answer by number is no answer with letters: it does not end the choices
 
     const TChoiceMark* marker = nullptr;
     size_t answerFrom = 1;
@@ -1408,7 +1503,9 @@ TBlockParse ParseBlock(const std::vector<TBlockLine>& lines, const TDumpHabits& 
         parse.TextEnd = best->Items.front().Line;
         if (best->Items.front().Mark > 0)
             parse.TextCut = best->Items.front().Mark;
-        marker = best == &inTextSeries ? &inTextMark : &lines[best->Items.front().Line].Info->Choice;
+        marker = best == &inTextSeries ? &inTextMark
+                 : numbered          ? &lines[best->Items.front().Line].Info->Numbered
+                                     : &lines[best->Items.front().Line].Info->Choice;
         // The last choice runs on over its continuation lines: lines that follow it directly,
         // or indented under it after a blank line.
         size_t j = best->Items.back().Line + 1;
@@ -2095,6 +2192,8 @@ std::string TRecognizer::DescribeStyle(const TCandidate& candidate, const std::v
             const TLineInfo* info = blocks[k][p.Choices.front().Line].Info;
             if (info && info->Choice.Kind == 'T')
                 choice = "- [ ]";
+            else if (info && !info->Choice.Kind && info->Numbered.Kind)
+                choice = MarkText(info->Numbered.Open) + "1" + MarkText(info->Numbered.Close);
             else if (info) {
                 const TChoiceMark& m = info->Choice;
                 if (m.Bullet)
