@@ -1570,7 +1570,10 @@ TBlockParse ParseBlockWith(const std::vector<TBlockLine>& lines, const TDumpHabi
 // ---------------------------------------------------------------------------------------------
 // Question starts.
 
-enum class TCandidateKind { User, Word, Listed, Heading };
+// Unnumbered: questions known only by their choices and answers (Moodle's Aiken files), tried
+// when no number or heading starts any.
+enum class TCandidateKind { User, Word, Listed, Heading, Unnumbered };
+constexpr double NoStart = -1e9; // the score of a candidate that starts no question
 
 struct TCandidate {
     TCandidateKind Kind = TCandidateKind::Word;
@@ -1613,6 +1616,7 @@ private:
     std::vector<TCandidate> Candidates() const;
     std::vector<TStart> Starts(const TCandidate& candidate, size_t from, size_t to);
     std::vector<TStart> UserStarts(const std::string& pattern, size_t from, size_t to);
+    std::vector<TStart> UnnumberedStarts(size_t from, size_t to) const;
     void KeepNumberChain(std::vector<TStart>& starts, size_t to);
     std::vector<TBlockLine> Block(const std::vector<TStart>& starts, size_t k, size_t to) const;
     double Score(const TCandidate& candidate);
@@ -2073,6 +2077,37 @@ std::vector<TStart> TRecognizer::Starts(const TCandidate& candidate, size_t from
             if (FInfo[i].HeadingLevel == candidate.Param)
                 starts.push_back({i, 0, FInfo[i].Heading.Rest, FInfo[i].Heading.Number});
         return starts;
+    case TCandidateKind::Unnumbered:
+        return UnnumberedStarts(from, to);
+    }
+    return starts;
+}
+
+// Each question is the paragraph in front of its choice "A." (the one before that when a blank
+// line parts the two), never reaching back over the last question's answer: what follows an
+// answer up to there is that question's explanation.
+std::vector<TStart> TRecognizer::UnnumberedStarts(size_t from, size_t to) const {
+    std::vector<TStart> starts;
+    size_t after = from; // the first line the next question may take
+    for (size_t i = from; i < to; ++i) {
+        const TLineInfo& info = FInfo[i];
+        if (info.Answer.Kind == 'W' || info.Answer.Kind == 'w') {
+            if (!starts.empty())
+                after = i + 1;
+            continue;
+        }
+        if (info.Choice.Kind != 'L' || info.Choice.Letter != 0)
+            continue;
+        // The paragraph above the choice, over the blank lines that may part the two.
+        size_t end = i;
+        while (end > after && FInfo[end - 1].Blank)
+            --end;
+        size_t start = end;
+        while (start > after && !FInfo[start - 1].Blank)
+            --start;
+        if (start == end || (!starts.empty() && start <= starts.back().Line))
+            continue;
+        starts.push_back({start, 0, 0, -1});
     }
     return starts;
 }
@@ -2105,7 +2140,7 @@ double TRecognizer::Score(const TCandidate& candidate) {
                 score -= 0.5; // text in front of the number: it leaves debris behind
         }
     }
-    return count == 0 ? -1e9 : score;
+    return count == 0 ? NoStart : score;
 }
 
 TRecognisedQuestion TRecognizer::Build(const std::vector<TBlockLine>& block, const TBlockParse& parse) {
@@ -2183,7 +2218,8 @@ std::string TRecognizer::DescribeStyle(const TCandidate& candidate, const std::v
         }
         number = candidate.Kind == TCandidateKind::Heading && starts.front().Number < 0
                      ? std::string(static_cast<size_t>(candidate.Param), '#') + " heading"
-                     : out;
+                 : candidate.Kind == TCandidateKind::Unnumbered ? std::string("unnumbered")
+                                                                 : out;
     }
     std::string choice, answer;
     for (size_t k = 0; k < parses.size() && (choice.empty() || answer.empty()); ++k) {
@@ -2246,12 +2282,19 @@ TRecognisedDump TRecognizer::Run() {
     }
     std::optional<TCandidate> chosen;
     double best = 0;
+    bool anyStart = false; // numbers or headings found, even where they start no good question
     for (const TCandidate& candidate : Candidates()) {
         const double score = Score(candidate);
+        anyStart = anyStart || score > NoStart;
         if (score > best) {
             best = score;
             chosen = candidate;
         }
+    }
+    if (!chosen && !anyStart && FSettings.AutoSelectQNFormat) {
+        const TCandidate unnumbered{TCandidateKind::Unnumbered, 0, "(no numbers)"};
+        if (Score(unnumbered) > 0)
+            chosen = unnumbered;
     }
     if (!chosen)
         return dump;

@@ -98,6 +98,9 @@ TEST_F(StyleRecognizerTest, EachStyleGivesTheExpectedExport) {
         // Choices numbered "1)" and answered by number ("Answer: 1, 3"); numbered steps with
         // an answer in words stay the question's text.
         {"numbered-choices", "Question n / 1) / Answer:", 3, 1},
+        // No numbers at all (Moodle's Aiken files): each question is the paragraph above its
+        // "A." choice; a line after an answer is that question's explanation.
+        {"unnumbered-aiken", "unnumbered / A. / ANSWER:", 3, 0},
         // Chinese punctuation: "1、" numbers, "A、" choices, two choices a line after "A．" set
         // apart by ideographic spaces, "答案：A、C", an explanation after "解析：".
         {"chinese-punctuation", "n\xE3\x80\x81 / A\xE3\x80\x81 / \xE7\xAD\x94\xE6\xA1\x88:", 3, 0},
