@@ -101,6 +101,8 @@ TEST_F(StyleRecognizerTest, EachStyleGivesTheExpectedExport) {
         // No numbers at all (Moodle's Aiken files): each question is the paragraph above its
         // "A." choice; a line after an answer is that question's explanation.
         {"unnumbered-aiken", "unnumbered / A. / ANSWER:", 3, 0},
+        // "Câu 1:" and "Đáp án: A" (Windows-1258).
+        {"vietnamese-labels", "C\xE2u n: / A. / \xD0\xE1p \xE1n:", 2, 0},
         // Chinese punctuation: "1、" numbers, "A、" choices, two choices a line after "A．" set
         // apart by ideographic spaces, "答案：A、C", an explanation after "解析：".
         {"chinese-punctuation", "n\xE3\x80\x81 / A\xE3\x80\x81 / \xE7\xAD\x94\xE6\xA1\x88:", 3, 0},
