@@ -556,6 +556,29 @@ size_t SkipCount(string_view s, size_t p) {
 constexpr string_view QuestionWords[] = {"question", "questao", "pregunta", "frage",  "domanda", "vraag",
                                          "pytanie",  "soru",    "kysymys",  "otazka", "soal",    "cau"};
 
+// Past the punctuation and spaces after a question's number: "1.", "1)", "1 :", "1：", "1、".
+size_t SkipNumberPunctuation(string_view s, size_t p) {
+    for (;;) {
+        if (p < s.size() && (s[p] == '.' || s[p] == ')' || s[p] == ':' || s[p] == ']' || s[p] == '-' ||
+                             s[p] == '*' || s[p] == '_' || IsSpace(s[p])))
+            ++p;
+        else if (s.compare(p, FullWidthColon.size(), FullWidthColon) == 0)
+            p += FullWidthColon.size();
+        else if (const char wide = WideAt(s, p); wide && wide != WideOpenParen)
+            p += WidePunctuation[static_cast<size_t>(wide)].size();
+        else
+            return p;
+    }
+}
+
+TStartMark StartAt(int number, size_t rest) {
+    TStartMark m;
+    m.Number = number;
+    m.Rest = static_cast<std::uint32_t>(rest);
+    m.Found = true;
+    return m;
+}
+
 // "第12题", "第12題", "第12问": the Chinese way of numbering; the number stands inside the word.
 TStartMark ParseOrdinalStart(string_view s, size_t p) {
     TStartMark m;
@@ -568,21 +591,8 @@ TStartMark ParseOrdinalStart(string_view s, size_t p) {
     if (number < 0)
         return m;
     for (string_view word : {"\xE9\xA2\x98", "\xE9\xA1\x8C", "\xE9\x97\xAE", "\xE5\x95\x8F"}) // 题 題 问 問
-        if (s.compare(p, word.size(), word) == 0) {
-            p += word.size();
-            for (;;) {
-                if (const char wide = WideAt(s, p); wide && wide != WideOpenParen)
-                    p += WidePunctuation[static_cast<size_t>(wide)].size();
-                else if (p < s.size() && (s[p] == '.' || s[p] == ':' || IsSpace(s[p])))
-                    ++p;
-                else
-                    break;
-            }
-            m.Number = number;
-            m.Rest = static_cast<std::uint32_t>(p);
-            m.Found = true;
-            return m;
-        }
+        if (s.compare(p, word.size(), word) == 0)
+            return StartAt(number, SkipNumberPunctuation(s, p + word.size()));
     return m;
 }
 
@@ -635,20 +645,7 @@ TStartMark ParseWordStart(string_view s) {
     const int number = ParseNumber(s, p);
     if (number < 0 || (p < s.size() && IsAsciiLetter(s[p])))
         return m;
-    p = SkipCount(s, p);
-    for (;;) {
-        if (p < s.size() && (s[p] == '.' || s[p] == ')' || s[p] == ':' || s[p] == ']' || s[p] == '-' ||
-                             s[p] == '*' || s[p] == '_' || IsSpace(s[p])))
-            ++p;
-        else if (s.compare(p, FullWidthColon.size(), FullWidthColon) == 0)
-            p += FullWidthColon.size();
-        else
-            break;
-    }
-    m.Number = number;
-    m.Rest = static_cast<std::uint32_t>(p);
-    m.Found = true;
-    return m;
+    return StartAt(number, SkipNumberPunctuation(s, SkipCount(s, p)));
 }
 
 TStartMark ParseListedStart(string_view s) {
