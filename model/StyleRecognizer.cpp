@@ -1048,7 +1048,11 @@ struct TAnswerValue {
 
 // strict: a value on a line of its own after a bare label; prose must then be set off by
 // punctuation ("B. Because ..."), so that "A junior admin ..." is not read as "A".
-TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool strict) {
+// script: the alphabet of the choices (TChoiceMark::Script; 0 Latin), whose letters an answer may
+// use; AnyScript takes any, where the choices are not known yet.
+constexpr int AnyScript = -1;
+
+TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool strict, int script = 0) {
     TAnswerValue v;
     p = SkipMarkup(s, p);
     size_t end = 0;
@@ -1073,9 +1077,10 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
     size_t last = npos;
     // "б", "Б, Г", "③", "イ": the letters of the choices' own alphabet, as Latin letters.
     std::string native;
-    for (size_t q = p;;) {
+    for (size_t q = p; script != 0;) {
         const TNativeLetter letter = NativeLetterAt(s, q);
-        if (letter.Script == 0 || letter.Index >= maxLetter - 'A' + 1)
+        if (letter.Script == 0 || (script != AnyScript && letter.Script != script) ||
+            letter.Index >= maxLetter - 'A' + 1)
             break;
         const size_t after = q + letter.Length;
         // A letter alone, not the start of a word: punctuation, a space or the end follows.
@@ -1089,12 +1094,17 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
         native += static_cast<char>('A' + letter.Index);
         last = after;
         q = after;
-        while (q < s.size() && (s[q] == ',' || s[q] == ';' || s[q] == '/' || IsSpace(s[q])))
-            ++q;
-        if (WideAt(s, q) == WideComma || (InUtf8() && s.compare(q, FullWidthComma.size(), FullWidthComma) == 0))
-            q += FullWidthComma.size();
+        for (;;) {
+            if (q < s.size() && (s[q] == ',' || s[q] == ';' || s[q] == '/' || IsSpace(s[q])))
+                ++q;
+            else if (WideAt(s, q) == WideComma || (InUtf8() && s.compare(q, FullWidthComma.size(), FullWidthComma) == 0))
+                q += FullWidthComma.size();
+            else
+                break;
+        }
     }
     // "BD", "ACE": upper-case letters in rising order, run together.
+    std::vector<size_t> accepted; // where the Latin letters of the answer stand
     if (native.empty()) {
         size_t q = p;
         char previous = 0;
@@ -1106,6 +1116,7 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
     }
     if (last == npos && native.empty() && letterAt(p)) {
         last = p + 1;
+        accepted.push_back(p);
         for (;;) {
             size_t q = last;
             for (;;) {
@@ -1127,6 +1138,7 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
             if (q == last || !letterAt(q) || IsUpper(s[q]) != IsUpper(s[first]))
                 break;
             last = q + 1;
+            accepted.push_back(q);
         }
     }
     if (last == npos) {
@@ -1147,7 +1159,8 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
         } else if (const char wide = WideAt(s, r); wide && wide != WideOpenParen) {
             punctuated = true;
             r += WidePunctuation[static_cast<size_t>(wide)].size();
-        } else if (InUtf8() && s.compare(r, FullStop.size(), FullStop) == 0) {
+        } else if (InUtf8() && (s.compare(r, FullStop.size(), FullStop) == 0 ||
+                                s.compare(r, FullWidthComma.size(), FullWidthComma) == 0)) {
             punctuated = true;
             r += FullStop.size();
         } else {
@@ -1158,23 +1171,19 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
     if (strict && !prose.empty() && !punctuated)
         return v;
     v.Letters = true;
-    v.Text = native.empty() ? std::string(s.substr(first, last - first)) : native;
-    // The export letters the choices A, B, C: "b" and "a, c" name them the same way.
-    if (std::any_of(v.Text.begin(), v.Text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-        std::string letters;
-        for (size_t k = 0; k < v.Text.size(); ++k)
-            if (IsAsciiLetter(v.Text[k]) && (k == 0 || !IsAsciiLetter(v.Text[k - 1])) &&
-                (k + 1 == v.Text.size() || !IsAsciiLetter(v.Text[k + 1])))
-                letters += (letters.empty() ? "" : ", ") + std::string(1, static_cast<char>(v.Text[k] & ~0x20));
-        v.Text = letters;
-    }
-    // The letters between wide commas go on as the scan reads them: "A, C".
-    if (std::any_of(v.Text.begin(), v.Text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-        std::string letters;
-        for (char c : v.Text)
-            if (IsAsciiLetter(c))
-                letters += letters.empty() ? std::string(1, c) : std::string(", ") + c;
-        v.Text = letters;
+    if (!native.empty()) {
+        v.Text = native;
+    } else {
+        v.Text = std::string(s.substr(first, last - first));
+        // The export letters the choices A, B, C: "b" and "a y c" name them the same way ("B",
+        // "A, C"); so do the letters between wide commas ("A、C").
+        const bool lower = std::any_of(accepted.begin(), accepted.end(), [&](size_t at) { return !IsUpper(s[at]); });
+        if (lower || std::any_of(v.Text.begin(), v.Text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            std::string letters;
+            for (const size_t at : accepted)
+                letters += (letters.empty() ? "" : ", ") + std::string(1, static_cast<char>(s[at] & ~0x20));
+            v.Text = letters;
+        }
     }
     v.Prose = std::string(prose);
     return v;
@@ -1350,18 +1359,18 @@ bool AnswerWithLetters(const std::vector<TBlockLine>& lines, size_t j, int choic
     const TLineInfo* info = lines[j].Info;
     if (!info || !info->Answer.Kind)
         return false;
-    const TAnswerValue v = ParseAnswerValue(lines[j].Text, info->Answer.Value, choiceCount, false);
+    const TAnswerValue v = ParseAnswerValue(lines[j].Text, info->Answer.Value, choiceCount, false, AnyScript);
     return v.Letters || v.Text.empty();
 }
 
 // The answer of a label with nothing after it may stand on the next line, alone or with its
 // own label ("<summary>Answer</summary>" then "Correct answer: B").
-void TakeAnswerAt(const std::vector<TBlockLine>& lines, size_t j, int choiceCount, TBlockParse& parse) {
+void TakeAnswerAt(const std::vector<TBlockLine>& lines, size_t j, int choiceCount, int script, TBlockParse& parse) {
     const TLineInfo& info = *lines[j].Info;
     parse.AnswerLine = static_cast<int>(j);
     parse.AfterAnswer = j + 1;
     parse.HasAnswer = true;
-    parse.Answer = ParseAnswerValue(lines[j].Text, info.Answer.Value, choiceCount, false);
+    parse.Answer = ParseAnswerValue(lines[j].Text, info.Answer.Value, choiceCount, false, script);
     if (!parse.Answer.Text.empty())
         return;
     size_t k = j + 1;
@@ -1372,9 +1381,9 @@ void TakeAnswerAt(const std::vector<TBlockLine>& lines, size_t j, int choiceCoun
     const TLineInfo& next = *lines[k].Info;
     TAnswerValue v;
     if (next.Answer.Kind == 'W')
-        v = ParseAnswerValue(lines[k].Text, next.Answer.Value, choiceCount, false);
+        v = ParseAnswerValue(lines[k].Text, next.Answer.Value, choiceCount, false, script);
     else if (!next.Word.Found && !next.Listed.Found)
-        v = ParseAnswerValue(lines[k].Text, 0, choiceCount, true);
+        v = ParseAnswerValue(lines[k].Text, 0, choiceCount, true, script);
     if (v.Letters || (next.Answer.Kind == 'W' && !v.Text.empty())) {
         parse.Answer = v;
         parse.AfterAnswer = k + 1;
@@ -1385,7 +1394,8 @@ bool IsAnswerLine(const TLineInfo* info, const std::vector<TBlockLine>& lines, s
                   const TChoiceMark* series, const TDumpHabits& habits) {
     if (!info || !info->Answer.Kind)
         return false;
-    const TAnswerValue v = ParseAnswerValue(lines[j].Text, info->Answer.Value, choiceCount, false);
+    const TAnswerValue v =
+        ParseAnswerValue(lines[j].Text, info->Answer.Value, choiceCount, false, series ? series->Script : 0);
     switch (info->Answer.Kind) {
     case 'W':
         return true;
@@ -1427,16 +1437,21 @@ TSeries FindNumberedSeries(const std::vector<TBlockLine>& lines, size_t from, si
 
 // "2", "1, 3": the answer to numbered choices, as letters ("B", "A, C");
 // empty when the text is anything else or names no choice.
+// The digits rise, as the choices they name do: "2, 1, 3" is an order, "1.5" a number.
 std::string DigitsAsLetters(string_view text, size_t choices) {
     std::string letters;
+    char previous = '0';
     size_t p = SkipSpaces(text, 0);
     while (p < text.size()) {
-        if (text[p] < '1' || text[p] > '9' || static_cast<size_t>(text[p] - '0') > choices ||
+        if (text[p] <= previous || text[p] > '9' || static_cast<size_t>(text[p] - '0') > choices ||
             (p + 1 < text.size() && IsDigit(text[p + 1])))
             return {};
+        previous = text[p];
         letters += (letters.empty() ? "" : ", ") + std::string(1, static_cast<char>('A' + (text[p] - '1')));
         ++p;
-        while (p < text.size() && (text[p] == ',' || text[p] == ';' || text[p] == ')' || text[p] == '.' || IsSpace(text[p])))
+        if (p < text.size() && (text[p] == ')' || text[p] == '.') && SkipSpaces(text, p + 1) == text.size())
+            break; // "2)", "2." at the end
+        while (p < text.size() && (text[p] == ',' || text[p] == ';' || IsSpace(text[p])))
             ++p;
     }
     return letters;
@@ -1450,7 +1465,12 @@ TBlockParse ParseBlock(const std::vector<TBlockLine>& lines, const TDumpHabits& 
     TBlockParse parse = ParseBlockWith(lines, habits, nullptr);
     if (!parse.Choices.empty() || !parse.HasAnswer || parse.Answer.Letters)
         return parse;
-    const TSeries numbered = FindNumberedSeries(lines, 1, lines.size());
+    // The choices stand before the answer; a numbered list after it is the explanation's.
+    size_t answer = 1;
+    while (answer < lines.size() && !(lines[answer].Info && (lines[answer].Info->Answer.Kind == 'W' ||
+                                                             lines[answer].Info->Answer.Kind == 'w')))
+        ++answer;
+    const TSeries numbered = FindNumberedSeries(lines, 1, answer);
     if (numbered.Items.size() < 2 || DigitsAsLetters(parse.Answer.Text, numbered.Items.size()).empty())
         return parse;
     TBlockParse byNumber = ParseBlockWith(lines, habits, &numbered);
@@ -1529,11 +1549,11 @@ TBlockParse ParseBlockWith(const std::vector<TBlockLine>& lines, const TDumpHabi
     }
     const int choiceCount = static_cast<int>(parse.Choices.size());
     if (limit < n) {
-        TakeAnswerAt(lines, limit, choiceCount, parse);
+        TakeAnswerAt(lines, limit, choiceCount, marker ? marker->Script : 0, parse);
     } else {
         for (size_t j = answerFrom; j < n; ++j)
             if (IsAnswerLine(lines[j].Info, lines, j, choiceCount, marker, habits)) {
-                TakeAnswerAt(lines, j, choiceCount, parse);
+                TakeAnswerAt(lines, j, choiceCount, marker ? marker->Script : 0, parse);
                 break;
             }
     }

@@ -157,6 +157,44 @@ TEST_F(StyleRecognizerTest, AClassicDumpReadsTheSameWithAndWithoutRecognition) {
     }
 }
 
+// How an answer names its choices: as the export letters them, in the choices' own alphabet only,
+// and by number only where the numbers can name a set of choices.
+TEST_F(StyleRecognizerTest, AnswersNameTheChoicesAsTheExportLettersThem) {
+    struct {
+        const char* Name;
+        const char* Dump; // UTF-8
+        const char* Answer; // the export's answer line, in the exam's code page
+    } cases[] = {
+        {"lower-case letters joined by a word", "Pregunta 1\nElija.\nA. x\nB. y\nC. z\nRespuesta: a y c\n",
+         "Answer: A, C"},
+        {"upper-case letters stay as written", "Question 1\nPick.\nA. x\nB. y\nC. z\nAnswer: A or B\n",
+         "Answer: A or B"},
+        {"a Cyrillic look-alike after Latin choices is no third letter",
+         "\xD0\x92\xD0\xBE\xD0\xBF\xD1\x80\xD0\xBE\xD1\x81 1. \xD0\x9A\xD0\xB0\xD0\xBA?\nA. ARP\nB. DNS\nC. DHCP\n"
+         "\xD0\x9E\xD1\x82\xD0\xB2\xD0\xB5\xD1\x82: \xD0\x92\n",
+         "Answer: \xC2"},
+        {"katakana after a wide comma and a space",
+         "\xE5\x95\x8F" "1 \xE3\x81\xA9\xE3\x82\x8C\xEF\xBC\x9F\n\xE3\x82\xA2\xEF\xBC\x8E\xE4\xB8\x80\n"
+         "\xE3\x82\xA4\xEF\xBC\x8E\xE4\xBA\x8C\n\xE3\x82\xA6\xEF\xBC\x8E\xE4\xB8\x89\n"
+         "\xE6\xAD\xA3\xE8\xA7\xA3\xEF\xBC\x9A\xE3\x82\xA2\xE3\x80\x81 \xE3\x82\xA6\n",
+         "Answer: A, C"},
+        {"a numbered list in the explanation",
+         "Question 1\nWhich port is HTTP?\n1) 22\n2) 80\nAnswer: 2\nExplanation:\n1) 22 is SSH\n2) 443 is HTTPS\n"
+         "3) 80 is HTTP\n",
+         "Answer: B"},
+        {"numbers out of order are an order, not choices",
+         "Question 1\nPut the steps in order:\n1) boot up\n2) log in\n3) shut down\nAnswer: 2, 1, 3\n",
+         "Answer: 2, 1, 3"},
+    };
+    const TFormatterSettings settings = FreshInstall();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(Folder / "in.txt", c.Dump);
+        const TImport result = Import(Folder / "in.txt", settings, Folder / "out.txt");
+        EXPECT_NE(result.Text.find(std::string(c.Answer) + "\r\n"), std::string::npos) << result.Text;
+    }
+}
+
 // The user's own choice of format holds: with AutoSelectQNFormat off, only the selected format
 // starts questions, and the recognition still reads the choices and answers.
 TEST_F(StyleRecognizerTest, ASelectedFormatIsTheOnlyQuestionStart) {
