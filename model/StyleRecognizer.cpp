@@ -23,8 +23,6 @@ using std::size_t;
 using std::string_view;
 
 constexpr size_t npos = string_view::npos;
-constexpr string_view FullWidthColon = "\xEF\xBC\x9A"; // "：" in UTF-8, as Chinese and Japanese write it
-
 // The punctuation of Chinese and Japanese dumps after a number or a choice's letter: "1、",
 // "A．", "（A）", "A）", "A：". Marks keep it as one code each.
 constexpr string_view FullWidthComma = "\xEF\xBC\x8C"; // "，"
@@ -32,6 +30,7 @@ constexpr string_view FullStop = "\xE3\x80\x82";       // "。"
 enum : char { WideComma = 1, WideStop = 2, WideParen = 3, WideColon = 4, WideOpenParen = 5 };
 constexpr string_view WidePunctuation[] = {"", "\xE3\x80\x81", "\xEF\xBC\x8E", "\xEF\xBC\x89", "\xEF\xBC\x9A",
                                            "\xEF\xBC\x88"};
+constexpr string_view FullWidthColon = WidePunctuation[WideColon]; // "：", as Chinese and Japanese write it
 
 bool IsWide(char code) {
     return code >= WideComma && code <= WideOpenParen;
@@ -222,6 +221,8 @@ struct TAnswerMark {
     char Kind = 0;           // 'W' a word label ("Correct Answer:"), 'L' the letter label "A."
     std::uint32_t Value = 0; // where the value after the label starts
     std::uint32_t LabelBegin = 0, LabelEnd = 0;
+    // A word label, with or without a separator after it ('W', 'w').
+    bool Labelled() const { return Kind == 'W' || Kind == 'w'; }
 };
 
 struct TStartMark {
@@ -303,6 +304,25 @@ constexpr string_view NativeExplanationLabels[] = {
     "объяснение", "пояснение", "пояснення", "обяснение", "објашњење", "εξήγηση", "הסבר", "الشرح", "شرح",
     "คำอธิบาย", "व्याख्या", "答案解析", "解析", "解释", "解說", "解説", "해설", "설명", "giải thích"};
 
+// utf8 in the bytes of codePage; empty when the page cannot hold it as it is (a stand-in or '?'
+// would match other words).
+std::string InPage(const std::string& utf8, int codePage) {
+    if (codePage == CpUtf8)
+        return utf8;
+    std::string bytes = FromUtf8(utf8, codePage);
+    return ToUtf8(bytes, codePage) == utf8 ? bytes : std::string();
+}
+
+// For each first byte, the indexes of the entries whose bytes begin with it, in the entries' order:
+// every line is looked up, and a line compares only the entries that can stand at its start.
+using TFirstByteIndex = std::array<std::vector<size_t>, 256>;
+template <class T, class F> TFirstByteIndex IndexByFirstByte(const std::vector<T>& entries, F bytesOf) {
+    TFirstByteIndex index;
+    for (size_t k = 0; k < entries.size(); ++k)
+        index[static_cast<unsigned char>(bytesOf(entries[k]).front())].push_back(k);
+    return index;
+}
+
 class TNativeWords {
 public:
     TNativeWords(const string_view* words, size_t count, int codePage) {
@@ -319,21 +339,16 @@ public:
             for (icu::UnicodeString* form : {&word, &upper, &title, &sentence}) {
                 std::string utf8;
                 form->toUTF8String(utf8);
-                std::string bytes = codePage == CpUtf8 ? utf8 : FromUtf8(utf8, codePage);
-                // A stand-in or '?' would match other words: only what the page holds as it is.
-                if (bytes.empty() || (codePage != CpUtf8 && ToUtf8(bytes, codePage) != utf8))
-                    continue;
-                if (std::find(FWords.begin(), FWords.end(), bytes) == FWords.end())
+                std::string bytes = InPage(utf8, codePage);
+                if (!bytes.empty() && std::find(FWords.begin(), FWords.end(), bytes) == FWords.end())
                     FWords.push_back(std::move(bytes));
             }
         }
         std::stable_sort(FWords.begin(), FWords.end(),
                          [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-        for (size_t w = 0; w < FWords.size(); ++w)
-            FByInitial[static_cast<unsigned char>(FWords[w].front())].push_back(w);
+        FByInitial = IndexByFirstByte(FWords, [](const std::string& w) -> const std::string& { return w; });
     }
     // The end of the word that stands at p, not run on into a letter of an alphabet; 0 when none.
-    // Every line is asked: only the words that begin with p's byte are compared.
     size_t At(string_view s, size_t p) const {
         if (p >= s.size())
             return 0;
@@ -359,7 +374,7 @@ private:
     }
 
     std::vector<std::string> FWords; // the longest first
-    std::array<std::vector<size_t>, 256> FByInitial;
+    TFirstByteIndex FByInitial;
 };
 
 // The letters that mark choices in other scripts, in their order: Cyrillic (а б в г), Greek,
@@ -402,11 +417,9 @@ public:
                 for (const bool isLower : {true, false}) {
                     std::string utf8;
                     (isLower ? lower : upper).toUTF8String(utf8);
-                    std::string bytes = codePage == CpUtf8 ? utf8 : FromUtf8(utf8, codePage);
-                    if (bytes.empty() || (codePage != CpUtf8 && ToUtf8(bytes, codePage) != utf8))
-                        continue;
+                    std::string bytes = InPage(utf8, codePage);
                     // A script without cases gives the one form, read as upper-case.
-                    if (isLower && lower == upper)
+                    if (bytes.empty() || (isLower && lower == upper))
                         continue;
                     FEntries.push_back({std::move(bytes), {static_cast<std::uint8_t>(a + 1),
                                                            static_cast<std::uint8_t>(k), isLower, 0}});
@@ -414,12 +427,10 @@ public:
             }
         std::stable_sort(FEntries.begin(), FEntries.end(),
                          [](const TEntry& x, const TEntry& y) { return x.Bytes.size() > y.Bytes.size(); });
-        for (size_t e = 0; e < FEntries.size(); ++e)
-            FByInitial[static_cast<unsigned char>(FEntries[e].Bytes.front())].push_back(e);
+        FByInitial = IndexByFirstByte(FEntries, [](const TEntry& e) -> const std::string& { return e.Bytes; });
     }
 
-    // The choice letter at p; Script 0 when none stands there. Every line is asked: only the
-    // letters that begin with p's byte are compared.
+    // The choice letter at p; Script 0 when none stands there.
     TNativeLetter At(string_view s, size_t p) const {
         if (p >= s.size())
             return {};
@@ -453,7 +464,7 @@ private:
         TNativeLetter Letter;
     };
     std::vector<TEntry> FEntries; // the longest first
-    std::array<std::vector<size_t>, 256> FByInitial;
+    TFirstByteIndex FByInitial;
 };
 
 // The lists of the text being recognised; null while none is (the Windows-1252 case needs none).
@@ -482,6 +493,14 @@ char WideAt(string_view s, size_t p) {
         if (s.compare(p, WidePunctuation[static_cast<size_t>(code)].size(), WidePunctuation[static_cast<size_t>(code)]) == 0)
             return code;
     return 0;
+}
+
+// The length of the wide comma at p, "、" or "，", that parts the letters of an answer ("A、C");
+// 0 when none stands there. Only in a UTF-8 text.
+size_t WideCommaAt(string_view s, size_t p) {
+    if (WideAt(s, p) == WideComma)
+        return WidePunctuation[WideComma].size();
+    return InUtf8() && s.compare(p, FullWidthComma.size(), FullWidthComma) == 0 ? FullWidthComma.size() : 0;
 }
 
 // Whether a character of a script written without spaces (Chinese, Japanese, Korean, the
@@ -1085,8 +1104,7 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
         const size_t after = q + letter.Length;
         // A letter alone, not the start of a word: punctuation, a space or the end follows.
         const bool alone = after >= s.size() || letter.Script == CircledScript || WideAt(s, after) ||
-                           (InUtf8() && (s.compare(after, FullStop.size(), FullStop) == 0 ||
-                                         s.compare(after, FullWidthComma.size(), FullWidthComma) == 0)) ||
+                           (InUtf8() && s.compare(after, FullStop.size(), FullStop) == 0) || WideCommaAt(s, after) ||
                            (static_cast<unsigned char>(s[after]) < 0x80 && !IsAsciiLetter(s[after]) && !IsDigit(s[after]));
         if (!alone)
             break;
@@ -1097,8 +1115,8 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
         for (;;) {
             if (q < s.size() && (s[q] == ',' || s[q] == ';' || s[q] == '/' || IsSpace(s[q])))
                 ++q;
-            else if (WideAt(s, q) == WideComma || (InUtf8() && s.compare(q, FullWidthComma.size(), FullWidthComma) == 0))
-                q += FullWidthComma.size();
+            else if (const size_t comma = WideCommaAt(s, q))
+                q += comma;
             else
                 break;
         }
@@ -1123,8 +1141,8 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
                 if (q < s.size() && (s[q] == ',' || s[q] == ';' || s[q] == '/' || s[q] == '&' || s[q] == '+' ||
                                      s[q] == ' ' || s[q] == '\t' || s[q] == ')' || s[q] == '('))
                     ++q;
-                else if (WideAt(s, q) == WideComma || (InUtf8() && s.compare(q, FullWidthComma.size(), FullWidthComma) == 0))
-                    q += FullWidthComma.size(); // "A、C", "A，C"
+                else if (const size_t comma = WideCommaAt(s, q))
+                    q += comma; // "A、C", "A，C"
                 else
                     break;
             }
@@ -1159,8 +1177,10 @@ TAnswerValue ParseAnswerValue(string_view s, size_t p, int choiceCount, bool str
         } else if (const char wide = WideAt(s, r); wide && wide != WideOpenParen) {
             punctuated = true;
             r += WidePunctuation[static_cast<size_t>(wide)].size();
-        } else if (InUtf8() && (s.compare(r, FullStop.size(), FullStop) == 0 ||
-                                s.compare(r, FullWidthComma.size(), FullWidthComma) == 0)) {
+        } else if (const size_t comma = WideCommaAt(s, r)) {
+            punctuated = true;
+            r += comma;
+        } else if (InUtf8() && s.compare(r, FullStop.size(), FullStop) == 0) {
             punctuated = true;
             r += FullStop.size();
         } else {
@@ -1467,8 +1487,7 @@ TBlockParse ParseBlock(const std::vector<TBlockLine>& lines, const TDumpHabits& 
         return parse;
     // The choices stand before the answer; a numbered list after it is the explanation's.
     size_t answer = 1;
-    while (answer < lines.size() && !(lines[answer].Info && (lines[answer].Info->Answer.Kind == 'W' ||
-                                                             lines[answer].Info->Answer.Kind == 'w')))
+    while (answer < lines.size() && !(lines[answer].Info && lines[answer].Info->Answer.Labelled()))
         ++answer;
     const TSeries numbered = FindNumberedSeries(lines, 1, answer);
     if (numbered.Items.size() < 2 || DigitsAsLetters(parse.Answer.Text, numbered.Items.size()).empty())
@@ -2108,7 +2127,7 @@ std::vector<TStart> TRecognizer::UnnumberedStarts(size_t from, size_t to) const 
     size_t after = from; // the first line the next question may take
     for (size_t i = from; i < to; ++i) {
         const TLineInfo& info = FInfo[i];
-        if (info.Answer.Kind == 'W' || info.Answer.Kind == 'w') {
+        if (info.Answer.Labelled()) {
             if (!starts.empty())
                 after = i + 1;
             continue;
